@@ -1,0 +1,17 @@
+#include <windows.h>
+
+#include "platform/module_entry.h"
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      OnModuleAttach(module);
+      break;
+    case DLL_PROCESS_DETACH:
+      OnModuleDetach(module);
+      break;
+    default:  // thread attach and detach
+      break;
+  }
+  return TRUE;
+}
