@@ -1,12 +1,15 @@
-// The module frame: what loads, what the module exports, its version, and
-// construction and destruction of vessels.
+// The module frame: what the binaries export, what runs at load and unload,
+// the module version, and construction and destruction of vessels.
+#include <algorithm>
 #include <cstdio>
 
+#include "tests/support/allocation_counter.h"
 #include "tests/support/module_fixture.h"
 
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 std::vector<std::string> DefinedExports(const std::string& path) {
   const std::string command = "nm -D --defined-only '" + path + "'";
@@ -36,13 +39,112 @@ TEST_P(FrameTest, ExportsExactlyTheThreeEntryPoints) {
               ElementsAre("GetModuleVersion", "ovcExit", "ovcInit"));
 }
 
-TEST_P(FrameTest, RegistersWithTheHostOnLoad) {
-  ASSERT_FALSE(host.calls().empty());
-  EXPECT_EQ(host.calls().front().text, "InitLib(module)");
-  EXPECT_EQ(host.calls().front().kept, module.library().handle());
+TEST_P(FrameTest, RegistersWithTheHostWhileLoading) {
+  ASSERT_EQ(host.calls().size(), 1u);
+  EXPECT_EQ(host.calls()[0].text, "InitLib(module)");
+  EXPECT_EQ(host.calls()[0].kept, module.library().handle());
 }
 
-}  // namespace
+TEST_P(FrameTest, ConstructionLoadsTheFourMeshesInOrder) {
+  host.Clear();
+  OBJHANDLE vessel = host.NewVessel();
+  Construct(vessel, 2);
+  const std::string cockpit = GetParam() == std::string("Zelvar1024")
+                                  ? "Q58\\Zelvar-Cpit-1024"
+                                  : "Q58\\Zelvar-Cpit";
+  std::vector<std::string> calls = host.Texts();
+  calls.resize(std::min<std::size_t>(calls.size(), 5));
+  EXPECT_TRUE(SameCalls(
+      calls, {"VESSEL2(vessel#1, 2)",
+              "oapiLoadMeshGlobal(\"Q58\\Zelvar\") = mesh \"Q58\\Zelvar\"",
+              "oapiLoadMeshGlobal(\"" + cockpit + "\") = mesh \"" + cockpit +
+                  "\"",
+              "oapiLoadMeshGlobal(\"Q58\\Zelvar-Prop\") = mesh "
+              "\"Q58\\Zelvar-Prop\"",
+              "oapiLoadMeshGlobal(\"Q58\\Zelvar-Prop-Blurred\") = mesh "
+              "\"Q58\\Zelvar-Prop-Blurred\""}));
+}
 
 INSTANTIATE_TEST_SUITE_P(BothDeliverables, FrameTest,
                          ::testing::Values("Zelvar", "Zelvar1024"));
+
+class ModuleFrameTest : public ZelvarTest {};
+
+TEST_F(ModuleFrameTest, VersionComesFromTheReleaseDateOnceAndIsKept) {
+  host.date_version = 60425;
+  host.Clear();
+  EXPECT_EQ(module.Version(), 60425);
+  EXPECT_EQ(module.Version(), 60425);
+  EXPECT_THAT(host.Texts(), ElementsAre("Date2Int(\"Apr 25 2006\") = 60425"));
+}
+
+TEST_F(ModuleFrameTest, VersionIsAskedAgainWhileTheHostAnswersZero) {
+  host.date_version = 0;
+  host.Clear();
+  EXPECT_EQ(module.Version(), 0);
+  host.date_version = 7;
+  EXPECT_EQ(module.Version(), 7);
+  EXPECT_EQ(module.Version(), 7);
+  EXPECT_EQ(host.calls().size(), 2u);
+}
+
+TEST_F(ModuleFrameTest, ExitWithNullDoesNothing) {
+  host.Clear();
+  module.Exit(nullptr);
+  EXPECT_THAT(host.Texts(), IsEmpty());
+}
+
+TEST_F(ModuleFrameTest, DestructionMakesNoHostCalls) {
+  VESSEL2* zelvar = NewZelvar();
+  Destroy(zelvar);
+  EXPECT_THAT(host.Texts(), IsEmpty());
+}
+
+TEST_F(ModuleFrameTest, OutOfMemoryGivesTheHostNullAndConstructsNothing) {
+  host.Clear();
+  allocation_counter::FailNextNothrowAllocation();
+  EXPECT_EQ(module.Init(host.NewVessel(), 1), nullptr);
+  EXPECT_THAT(host.Texts(), IsEmpty());
+}
+
+TEST_F(ModuleFrameTest, AFreshLoadStartsFromFreshModuleState) {
+  module.Version();
+  ASSERT_TRUE(module.library().Unload());
+  host.Clear();
+  ZelvarModule reloaded("Zelvar");
+  reloaded.Version();
+  EXPECT_THAT(host.Texts(),
+              ElementsAre("InitLib(module)", "Date2Int(\"Apr 25 2006\") = 60425"));
+  ASSERT_TRUE(reloaded.library().Unload());
+}
+
+TEST_F(ModuleFrameTest, UnloadCallsNoExitFunction) {
+  host.Clear();
+  ASSERT_TRUE(module.library().Unload());
+  EXPECT_THAT(host.Texts(), IsEmpty());
+}
+
+// Builds of the module that do export exit functions show that the one
+// found at load is called at unload, "ExitModule" before "opcDLLExit".
+TEST(ExitFunction, TheOneFoundAtLoadRunsAtUnload) {
+  struct Case {
+    const char* build;
+    const char* called;
+  };
+  for (const Case& c : {Case{"ZelvarExitModule", "ExitModule"},
+                        Case{"ZelvarOpcDLLExit", "opcDLLExit"}}) {
+    SCOPED_TRACE(c.build);
+    orbiter_host::RecordingBackend host;
+    orbiter_host::InstallHostBackend(&host);
+    {
+      ZelvarModule module(c.build);
+      host.Clear();
+      EXPECT_TRUE(module.library().Unload());
+    }
+    orbiter_host::InstallHostBackend(nullptr);
+    EXPECT_THAT(host.Texts(),
+                ElementsAre("Date2Int(\"" + std::string(c.called) + "\") = 60425"));
+  }
+}
+
+}  // namespace
