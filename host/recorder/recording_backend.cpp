@@ -51,7 +51,16 @@ std::string FormatGroups(const MGROUP_TRANSFORM& t) {
 }  // namespace
 
 std::string FormatNumber(double value) {
-  char text[32];
+  char text[400];
+  // Plain decimals where they stay short, the shortest that reads back
+  // exactly; exponent form for the rest.
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-6 && magnitude < 1e16) {
+    for (int decimals = 0; decimals <= 24; ++decimals) {
+      std::snprintf(text, sizeof text, "%.*f", decimals, value);
+      if (std::strtod(text, nullptr) == value) return text;
+    }
+  }
   for (int digits = 1; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, value);
     if (std::strtod(text, nullptr) == value) break;
