@@ -452,7 +452,7 @@ double RecordingBackend::GetTimeAcceleration() {
 
 void RecordingBackend::SetTimeAcceleration(double warp) {
   RECORD(nullptr, Call("oapiSetTimeAcceleration", warp));
-  time_acceleration = warp;
+  if (!keeps_time_acceleration) time_acceleration = warp;
 }
 
 int RecordingBackend::GetFocusHeading(double* heading) {

@@ -50,6 +50,7 @@ class RecordingBackend final : public HostBackend {
 
   // Simulation-wide answers.
   double time_acceleration = 1.0;  // oapiSetTimeAcceleration changes it
+  bool keeps_time_acceleration = false;  // ignore oapiSetTimeAcceleration
   double focus_heading = 0.0;
   bool writes_focus_heading = true;
   int date_version = 60425;  // what Date2Int answers
