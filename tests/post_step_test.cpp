@@ -24,10 +24,6 @@ const std::vector<std::string> kBlurredPropeller = {
     "(-0.01903685, 0.1247745, -3.45)) = 2",
     "SetMeshVisibilityMode(2, 3)"};
 
-std::string Is(const char* query, double value) {
-  return std::string(query) + " = " + FormatNumber(value);
-}
-
 // Joins the pieces of an expected step.
 std::vector<std::string> Calls(
     std::initializer_list<std::vector<std::string>> pieces) {
