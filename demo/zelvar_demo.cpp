@@ -17,7 +17,8 @@ using VersionFn = int (*)();
 
 void PrintCalls(orbiter_host::RecordingBackend& host, const char* heading) {
   std::printf("  %s:\n", heading);
-  for (const std::string& call : host.Texts()) std::printf("    %s\n", call.c_str());
+  for (const std::string& call : host.Texts())
+    std::printf("    %s\n", call.c_str());
   host.Clear();
 }
 
@@ -31,9 +32,11 @@ int Fly(const std::string& path) {
   }
   const auto init = reinterpret_cast<InitFn>(dlsym(module, "ovcInit"));
   const auto exit = reinterpret_cast<ExitFn>(dlsym(module, "ovcExit"));
-  const auto version = reinterpret_cast<VersionFn>(dlsym(module, "GetModuleVersion"));
+  const auto version =
+      reinterpret_cast<VersionFn>(dlsym(module, "GetModuleVersion"));
   if (init == nullptr || exit == nullptr || version == nullptr) {
-    std::fprintf(stderr, "zelvar-demo: %s lacks an entry point\n", path.c_str());
+    std::fprintf(stderr, "zelvar-demo: %s lacks an entry point\n",
+                 path.c_str());
     return 1;
   }
   std::printf("%s\n  module version %d\n", path.c_str(), version());
@@ -51,7 +54,8 @@ int Fly(const std::string& path) {
   zelvar->clbkPostStep(0.0, 0.02, 51544.0);
   PrintCalls(host, "one step, rolling at 0.4 m/s under power");
 
-  std::printf("  gear key consumed: %d\n", zelvar->clbkConsumeBufferedKey(OAPI_KEY_G, true, nullptr));
+  std::printf("  gear key consumed: %d\n",
+              zelvar->clbkConsumeBufferedKey(OAPI_KEY_G, true, nullptr));
   zelvar->clbkPostStep(0.02, 0.02, 51544.0);
   PrintCalls(host, "the next step, gear rising");
 
@@ -74,8 +78,10 @@ int main() {
   for (const char* name : {"Zelvar.so", "Zelvar1024.so"}) {
     failures += Fly(std::string(ZELVAR_MODULE_DIR) + "/" + name);
   }
-  const auto count = reinterpret_cast<SoundStandInCallCountFn>(dlsym(sound, "SoundStandInCallCount"));
-  const auto describe = reinterpret_cast<SoundStandInDescribeCallFn>(dlsym(sound, "SoundStandInDescribeCall"));
+  const auto count = reinterpret_cast<SoundStandInCallCountFn>(
+      dlsym(sound, "SoundStandInCallCount"));
+  const auto describe = reinterpret_cast<SoundStandInDescribeCallFn>(
+      dlsym(sound, "SoundStandInDescribeCall"));
   std::printf("sound library calls:\n");
   for (int i = 0; i < count(); ++i) {
     char line[320];

@@ -92,7 +92,8 @@ int ConnectToOrbiterSoundDLL3(OBJHANDLE vessel) {
   }
   const auto get_sound_id = Function<GetVesselSoundID3Fn>(kGetVesselSoundID);
   if (get_sound_id == nullptr) {
-    return Fail("ERR03= unable to connect to GetMyID, Older OrbiterSound.dll ?");
+    return Fail(
+        "ERR03= unable to connect to GetMyID, Older OrbiterSound.dll ?");
   }
   return get_sound_id(vessel);
 }

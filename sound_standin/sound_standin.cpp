@@ -60,7 +60,8 @@ STANDIN_EXPORT int SoundStandInDescribeCall(int index, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = '\0';
   if (index < 0 || index >= call_count || index >= kCapacity) return 0;
-  std::snprintf(buffer, static_cast<std::size_t>(size), "%s", calls[index].text);
+  std::snprintf(buffer, static_cast<std::size_t>(size), "%s",
+                calls[index].text);
   return 1;
 }
 
@@ -74,7 +75,8 @@ STANDIN_EXPORT void SoundStandInReset(int first_sound_id) {
 #ifndef STANDIN_OMIT_GetVesselSoundID3
 // One ID per vessel handle; the same vessel asking again gets its own ID.
 STANDIN_EXPORT int GetVesselSoundID3(OBJHANDLE vessel) {
-  const int number = Record("GetVesselSoundID3(%p)", static_cast<void*>(vessel));
+  const int number =
+      Record("GetVesselSoundID3(%p)", static_cast<void*>(vessel));
   for (int i = 0; i < ids_given; ++i) {
     if (vessels_with_id[i] == vessel) return Answer(number, first_id + i);
   }

@@ -16,10 +16,12 @@ class AirfoilTest : public ZelvarTest {
     Construct(vessel)->clbkSetClassCaps(nullptr);
     for (const auto& call : host.calls()) {
       if (call.text.rfind("CreateAirfoil(0", 0) == 0) {
-        vertical = reinterpret_cast<AirfoilCoeffFunc>(const_cast<void*>(call.kept));
+        vertical =
+            reinterpret_cast<AirfoilCoeffFunc>(const_cast<void*>(call.kept));
       }
       if (call.text.rfind("CreateAirfoil(1", 0) == 0) {
-        horizontal = reinterpret_cast<AirfoilCoeffFunc>(const_cast<void*>(call.kept));
+        horizontal =
+            reinterpret_cast<AirfoilCoeffFunc>(const_cast<void*>(call.kept));
       }
     }
   }
@@ -49,16 +51,15 @@ TEST_F(AirfoilTest, InterpolatesTheTables) {
   };
   const Case cases[] = {
       {"wing at 0", true, 0.0, -0.02, 0.0012},
-      {"wing between 0 and 15", true, 7.5 * kRad,
-       (-0.02 + 0.6355) / 2, (0.0012 + 0.0) / 2},
+      {"wing between 0 and 15", true, 7.5 * kRad, (-0.02 + 0.6355) / 2,
+       (0.0012 + 0.0) / 2},
       {"wing at 15", true, 15 * kRad, 0.6355, 0.0},
       {"wing at -15", true, -15 * kRad, -0.5, 0.0025},
       {"wing at -45", true, -45 * kRad, -0.38, 0.002},
       {"wing at -pi", true, -kPi, 0.1, 0.0},
       {"wing at +pi", true, kPi, 0.1, 0.0},
       {"fins at 0", false, 0.0, 0.0, 0.0},
-      {"fins between 0 and 22.5", false, 11.25 * kRad, 0.1,
-       0.0},
+      {"fins between 0 and 22.5", false, 11.25 * kRad, 0.1, 0.0},
       {"fins at 45", false, 45 * kRad, 0.3, 0.0},
       {"fins at -45", false, -45 * kRad, -0.3, 0.0},
       {"fins at +pi", false, kPi, 0.0, 0.0},
@@ -78,10 +79,11 @@ TEST_F(AirfoilTest, DragIsTheHostsInducedDragPlusProfileDrag) {
   const Coefficients wing = Evaluate(vertical, 15 * kRad);
   const Coefficients fins = Evaluate(horizontal, 45 * kRad);
   ASSERT_EQ(host.calls().size(), 2u);
-  EXPECT_EQ(host.calls()[0].text,
-            "oapiGetInducedDrag(" + orbiter_host::FormatNumber(wing.cl) +
-                ", 2.266, 0.6) = " +
-                orbiter_host::FormatNumber(host.GetInducedDrag(wing.cl, 2.266, 0.6)));
+  EXPECT_EQ(
+      host.calls()[0].text,
+      "oapiGetInducedDrag(" + orbiter_host::FormatNumber(wing.cl) +
+          ", 2.266, 0.6) = " +
+          orbiter_host::FormatNumber(host.GetInducedDrag(wing.cl, 2.266, 0.6)));
   EXPECT_EQ(wing.cd, host.GetInducedDrag(wing.cl, 2.266, 0.6) + 0.06);
   EXPECT_EQ(fins.cd, host.GetInducedDrag(fins.cl, 1.5, 0.6) + 0.02);
   // At zero lift only the profile drag is left.

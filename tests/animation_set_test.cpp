@@ -71,10 +71,10 @@ std::vector<std::string> ExpectedAnimations() {
     std::vector<int> components;
   };
   const Animation animations[] = {
-      {0.0, {0, 1}},    {0.0, {2}},   {0.5, {3, 4}},  {0.5, {5, 6, 7}},
-      {0.5, {8, 9}},    {0.5, {10}},  {0.0, {11, 12}}, {0.0, {13}},
-      {0.5, {14}},      {0.15, {15}}, {0.0, {16, 17}}, {0.0, {18}},
-      {0.0, {19}},      {0.0, {20}},
+      {0.0, {0, 1}}, {0.0, {2}},   {0.5, {3, 4}},   {0.5, {5, 6, 7}},
+      {0.5, {8, 9}}, {0.5, {10}},  {0.0, {11, 12}}, {0.0, {13}},
+      {0.5, {14}},   {0.15, {15}}, {0.0, {16, 17}}, {0.0, {18}},
+      {0.0, {19}},   {0.0, {20}},
   };
   std::vector<std::string> calls;
   int component = 0;
@@ -101,8 +101,8 @@ std::vector<std::string> ExpectedAnimations() {
   return calls;
 }
 
-std::vector<const void*> Transforms(const std::vector<orbiter_host::RecordedCall>& calls,
-                                    OBJHANDLE vessel) {
+std::vector<const void*> Transforms(
+    const std::vector<orbiter_host::RecordedCall>& calls, OBJHANDLE vessel) {
   std::vector<const void*> transforms;
   for (const auto& call : calls) {
     if (call.vessel == vessel &&

@@ -42,16 +42,24 @@ TEST_F(FlightEnvelopeTest, EachRuleAsksTheHostAndSetsThrustAndDrag) {
   const std::string a = "GetAirspeed() = ";
   const std::string h = "GetAltitude() = ";
   const Case cases[] = {
-      {"just inside both limits", 176.99, 6999.99,
-       {a + "176.99", a + "176.99", h + "6999.99", a + "176.99",
-        h + "6999.99", kInsideDrag, kInsideThrust}},
-      {"at the airspeed limit", 177.0, 100.0,
+      {"just inside both limits",
+       176.99,
+       6999.99,
+       {a + "176.99", a + "176.99", h + "6999.99", a + "176.99", h + "6999.99",
+        kInsideDrag, kInsideThrust}},
+      {"at the airspeed limit",
+       177.0,
+       100.0,
        {a + "177", a + "177", kOutsideDrag, kOutsideThrust, h + "100",
         a + "177"}},
-      {"at the altitude limit", 50.0, 7000.0,
-       {a + "50", a + "50", h + "7000", kOutsideDrag, kOutsideThrust,
-        a + "50", h + "7000"}},
-      {"beyond both limits", 200.0, 8000.0,
+      {"at the altitude limit",
+       50.0,
+       7000.0,
+       {a + "50", a + "50", h + "7000", kOutsideDrag, kOutsideThrust, a + "50",
+        h + "7000"}},
+      {"beyond both limits",
+       200.0,
+       8000.0,
        {a + "200", a + "200", kOutsideDrag, kOutsideThrust, h + "8000",
         kOutsideDrag, kOutsideThrust, a + "200"}},
   };
@@ -85,7 +93,8 @@ TEST_F(FlightEnvelopeTest, TimeAccelerationIsCappedAtTen) {
       {100.0,
        {"oapiGetTimeAcceleration() = 100", "oapiSetTimeAcceleration(10)"}},
       {10.000001,
-       {"oapiGetTimeAcceleration() = 10.000001", "oapiSetTimeAcceleration(10)"}},
+       {"oapiGetTimeAcceleration() = 10.000001",
+        "oapiSetTimeAcceleration(10)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warp);

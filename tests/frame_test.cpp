@@ -55,14 +55,14 @@ TEST_P(FrameTest, ConstructionLoadsTheFourMeshesInOrder) {
   std::vector<std::string> calls = host.Texts();
   calls.resize(std::min<std::size_t>(calls.size(), 5));
   EXPECT_TRUE(SameCalls(
-      calls, {"VESSEL2(vessel#1, 2)",
-              "oapiLoadMeshGlobal(\"Q58\\Zelvar\") = mesh \"Q58\\Zelvar\"",
-              "oapiLoadMeshGlobal(\"" + cockpit + "\") = mesh \"" + cockpit +
-                  "\"",
-              "oapiLoadMeshGlobal(\"Q58\\Zelvar-Prop\") = mesh "
-              "\"Q58\\Zelvar-Prop\"",
-              "oapiLoadMeshGlobal(\"Q58\\Zelvar-Prop-Blurred\") = mesh "
-              "\"Q58\\Zelvar-Prop-Blurred\""}));
+      calls,
+      {"VESSEL2(vessel#1, 2)",
+       "oapiLoadMeshGlobal(\"Q58\\Zelvar\") = mesh \"Q58\\Zelvar\"",
+       "oapiLoadMeshGlobal(\"" + cockpit + "\") = mesh \"" + cockpit + "\"",
+       "oapiLoadMeshGlobal(\"Q58\\Zelvar-Prop\") = mesh "
+       "\"Q58\\Zelvar-Prop\"",
+       "oapiLoadMeshGlobal(\"Q58\\Zelvar-Prop-Blurred\") = mesh "
+       "\"Q58\\Zelvar-Prop-Blurred\""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDeliverables, FrameTest,
@@ -113,8 +113,8 @@ TEST_F(ModuleFrameTest, AFreshLoadStartsFromFreshModuleState) {
   host.Clear();
   ZelvarModule reloaded("Zelvar");
   reloaded.Version();
-  EXPECT_THAT(host.Texts(),
-              ElementsAre("InitLib(module)", "Date2Int(\"Apr 25 2006\") = 60425"));
+  EXPECT_THAT(host.Texts(), ElementsAre("InitLib(module)",
+                                        "Date2Int(\"Apr 25 2006\") = 60425"));
   ASSERT_TRUE(reloaded.library().Unload());
 }
 
@@ -142,8 +142,9 @@ TEST(ExitFunction, TheOneFoundAtLoadRunsAtUnload) {
       EXPECT_TRUE(module.library().Unload());
     }
     orbiter_host::InstallHostBackend(nullptr);
-    EXPECT_THAT(host.Texts(),
-                ElementsAre("Date2Int(\"" + std::string(c.called) + "\") = 60425"));
+    EXPECT_THAT(
+        host.Texts(),
+        ElementsAre("Date2Int(\"" + std::string(c.called) + "\") = 60425"));
   }
 }
 

@@ -88,8 +88,10 @@ TEST_F(GearCanopyTest, GearAndCanopyPressedTogetherMoveInTheNextStep) {
   host.Clear();
   Step(zelvar);
   const auto calls = host.Texts();
-  const auto gear = std::find(calls.begin(), calls.end(), "SetAnimation(1, 0.0025)");
-  const auto canopy = std::find(calls.begin(), calls.end(), "SetAnimation(16, 0.003)");
+  const auto gear =
+      std::find(calls.begin(), calls.end(), "SetAnimation(1, 0.0025)");
+  const auto canopy =
+      std::find(calls.begin(), calls.end(), "SetAnimation(16, 0.003)");
   ASSERT_NE(gear, calls.end());
   ASSERT_NE(canopy, calls.end());
   EXPECT_LT(gear, canopy);
@@ -103,10 +105,10 @@ TEST_F(GearCanopyTest, KeysAreConsumedOnlyWhenPressed) {
     int consumed;
   };
   const Case cases[] = {
-      {"G down", OAPI_KEY_G, true, 1},   {"G up", OAPI_KEY_G, false, 0},
-      {"0 down", OAPI_KEY_0, true, 1},   {"0 up", OAPI_KEY_0, false, 0},
-      {"J down", OAPI_KEY_J, true, 1},   {"J up", OAPI_KEY_J, false, 0},
-      {"H down", OAPI_KEY_H, true, 0},   {"scan code 0", 0, true, 0},
+      {"G down", OAPI_KEY_G, true, 1},    {"G up", OAPI_KEY_G, false, 0},
+      {"0 down", OAPI_KEY_0, true, 1},    {"0 up", OAPI_KEY_0, false, 0},
+      {"J down", OAPI_KEY_J, true, 1},    {"J up", OAPI_KEY_J, false, 0},
+      {"H down", OAPI_KEY_H, true, 0},    {"scan code 0", 0, true, 0},
       {"huge code", 0xFFFFFFFF, true, 0},
   };
   for (const Case& c : cases) {
@@ -125,7 +127,8 @@ TEST_F(GearCanopyTest, KeysAreConsumedOnlyWhenPressed) {
 
 TEST_F(GearCanopyTest, ModifierKeysChangeNothing) {
   char keyboard[256] = {};
-  keyboard[0x2A] = keyboard[0x1D] = keyboard[0x38] = '\x80';  // shift, ctrl, alt
+  keyboard[0x2A] = keyboard[0x1D] = keyboard[0x38] =
+      '\x80';  // shift, ctrl, alt
   EXPECT_EQ(zelvar->clbkConsumeBufferedKey(OAPI_KEY_G, true, keyboard), 1);
   EXPECT_EQ(StepAndWatch(kNoseGear), std::vector<double>{0.0025});
 }

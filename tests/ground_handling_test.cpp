@@ -31,15 +31,24 @@ TEST_F(GroundHandlingTest, TheRudderYawsTheAircraftWithACouple) {
     std::vector<std::string> forces;
   };
   const Case cases[] = {
-      {"40 m/s, rudder 0.5", true, 40.0, 1.0,
+      {"40 m/s, rudder 0.5",
+       true,
+       40.0,
+       1.0,
        {"AddForce((6660000, 0, 0), (0, 0, 0.75))",
         "AddForce((-6660000, 0, 0), (0, 0, -0.75))"}},
-      {"at 65 m/s", true, 65.0, 1.0,
+      {"at 65 m/s",
+       true,
+       65.0,
+       1.0,
        {"AddForce((10822500, 0, 0), (0, 0, 0.75))",
         "AddForce((-10822500, 0, 0), (0, 0, -0.75))"}},
       {"just above 65 m/s", true, 65.000001, 1.0, {}},
       {"airborne", false, 40.0, 1.0, {}},
-      {"time acceleration 10", true, 40.0, 10.0,
+      {"time acceleration 10",
+       true,
+       40.0,
+       10.0,
        {"AddForce((6660000, 0, 0), (0, 0, 0.75))",
         "AddForce((-6660000, 0, 0), (0, 0, -0.75))"}},
   };
@@ -154,7 +163,8 @@ TEST_F(GroundHandlingTest, PartlyRetractedOnTheGroundTheNoseWheelCentres) {
   EXPECT_EQ(Forces().size(), 2u);
 }
 
-TEST_F(GroundHandlingTest, TheNoseWheelSteersWithTheRudderOnlyGearDownOnTheGround) {
+TEST_F(GroundHandlingTest,
+       TheNoseWheelSteersWithTheRudderOnlyGearDownOnTheGround) {
   struct Case {
     const char* name;
     bool ground;

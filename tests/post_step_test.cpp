@@ -28,7 +28,8 @@ const std::vector<std::string> kBlurredPropeller = {
 std::vector<std::string> Calls(
     std::initializer_list<std::vector<std::string>> pieces) {
   std::vector<std::string> calls;
-  for (const auto& piece : pieces) calls.insert(calls.end(), piece.begin(), piece.end());
+  for (const auto& piece : pieces)
+    calls.insert(calls.end(), piece.begin(), piece.end());
   return calls;
 }
 
@@ -52,8 +53,8 @@ TEST_F(PostStepTest, StandingStillOnTheGround) {
       kInsideEnvelope,
       {"GroundContact() = true", "GetControlSurfaceLevel(1) = 0",
        "GetAirspeed() = 0", "oapiGetTimeAcceleration() = 1",
-       "AddForce((0, 0, 0), (0, 0, 0.75))", "AddForce((-0, 0, 0), (0, 0, -0.75))",
-       kGearDown,
+       "AddForce((0, 0, 0), (0, 0, 0.75))",
+       "AddForce((-0, 0, 0), (0, 0, -0.75))", kGearDown,
        // nose wheel: steered by the centred rudder
        "GroundContact() = true", "GroundContact() = true",
        "GetControlSurfaceLevel(1) = 0", "SetAnimation(17, 0.5)",
@@ -101,17 +102,27 @@ TEST_F(PostStepTest, TaxiingUnderPowerWithRudder) {
        "GetControlSurfaceLevel(1) = 0.5", "SetAnimation(17, 0.75)",
        "GroundContact() = true"},
       kBlurredPropeller,
-      {"GetThrusterLevel(thruster#1) = 0.8", "GetThrusterLevel(thruster#1) = 0.8",
-       "GetAirspeed() = 20", "SetAnimation(6, 0.1)",
-       "GetThrusterLevel(thruster#1) = 0.8", "SetAnimation(7, 1)",
-       "GetPitch() = 0.02", SetAnimationCall(kPitchGauge, (0.02 + 1.0) * 0.5),
-       "oapiGetFocusHeading() = 1.5", SetAnimationCall(kCompass, 1.5 * 0.16 + 0.001),
-       "GetBank() = -0.01", SetAnimationCall(kHorizonBank, (-0.01 + 3.0) * kSixth),
-       "GetPitch() = 0.02", SetAnimationCall(kHorizonPitch, (0.02 + 3.0) * kSixth),
-       "GetThrusterLevel(thruster#1) = 0.8", "SetAnimation(10, 0.8)",
+      {"GetThrusterLevel(thruster#1) = 0.8",
+       "GetThrusterLevel(thruster#1) = 0.8",
+       "GetAirspeed() = 20",
+       "SetAnimation(6, 0.1)",
+       "GetThrusterLevel(thruster#1) = 0.8",
+       "SetAnimation(7, 1)",
+       "GetPitch() = 0.02",
+       SetAnimationCall(kPitchGauge, (0.02 + 1.0) * 0.5),
+       "oapiGetFocusHeading() = 1.5",
+       SetAnimationCall(kCompass, 1.5 * 0.16 + 0.001),
+       "GetBank() = -0.01",
+       SetAnimationCall(kHorizonBank, (-0.01 + 3.0) * kSixth),
+       "GetPitch() = 0.02",
+       SetAnimationCall(kHorizonPitch, (0.02 + 3.0) * kSixth),
+       "GetThrusterLevel(thruster#1) = 0.8",
+       "SetAnimation(10, 0.8)",
        "GetAirspeed() = 20",
        SetAnimationCall(kAirspeed, (220.0 - 20.0) * 0.004545454545454545),
-       "GetAltitude() = 0", "SetAnimation(12, 0)", "SetAnimation(13, 0)"},
+       "GetAltitude() = 0",
+       "SetAnimation(12, 0)",
+       "SetAnimation(13, 0)"},
   });
   EXPECT_TRUE(SameCalls(OneStep(), expected));
 }
@@ -142,17 +153,27 @@ TEST_F(PostStepTest, AirborneRaisingTheGearAndRefuelling) {
        "GroundContact() = false", "SetAnimation(17, 0.5)",
        "GroundContact() = false", "GroundContact() = false"},
       kBlurredPropeller,
-      {"GetThrusterLevel(thruster#1) = 0.6", "GetThrusterLevel(thruster#1) = 0.6",
-       "GetAirspeed() = 60", "SetAnimation(6, 0.1)",
-       "GetThrusterLevel(thruster#1) = 0.6", "SetAnimation(7, 1)",
-       "GetPitch() = 0.1", SetAnimationCall(kPitchGauge, (0.1 + 1.0) * 0.5),
-       "oapiGetFocusHeading() = 0", "SetAnimation(9, 0.001)",
-       "GetBank() = 0.2", SetAnimationCall(kHorizonBank, (0.2 + 3.0) * kSixth),
-       "GetPitch() = 0.1", SetAnimationCall(kHorizonPitch, (0.1 + 3.0) * kSixth),
-       "GetThrusterLevel(thruster#1) = 0.6", "SetAnimation(10, 0.6)",
+      {"GetThrusterLevel(thruster#1) = 0.6",
+       "GetThrusterLevel(thruster#1) = 0.6",
+       "GetAirspeed() = 60",
+       "SetAnimation(6, 0.1)",
+       "GetThrusterLevel(thruster#1) = 0.6",
+       "SetAnimation(7, 1)",
+       "GetPitch() = 0.1",
+       SetAnimationCall(kPitchGauge, (0.1 + 1.0) * 0.5),
+       "oapiGetFocusHeading() = 0",
+       "SetAnimation(9, 0.001)",
+       "GetBank() = 0.2",
+       SetAnimationCall(kHorizonBank, (0.2 + 3.0) * kSixth),
+       "GetPitch() = 0.1",
+       SetAnimationCall(kHorizonPitch, (0.1 + 3.0) * kSixth),
+       "GetThrusterLevel(thruster#1) = 0.6",
+       "SetAnimation(10, 0.6)",
        "GetAirspeed() = 60",
        SetAnimationCall(kAirspeed, (220.0 - 60.0) * 0.004545454545454545),
-       "SetFuelMass(10000)", "GetAltitude() = 250", "SetAnimation(12, 2.5)",
+       "SetFuelMass(10000)",
+       "GetAltitude() = 250",
+       "SetAnimation(12, 2.5)",
        "SetAnimation(13, 0.25)"},
   });
   EXPECT_TRUE(SameCalls(OneStep(), expected));
@@ -173,7 +194,8 @@ TEST_F(PostStepTest, OneAirspeedDecidesTheWholeStep) {
   host.Clear();
   Step(zelvar);
   EXPECT_EQ(CountCalls(host, "AddForce((29970000, 0, 0)"), 1);  // 90 m/s
-  EXPECT_EQ(library.Calls().back(), "PlayVesselWaveOBSound3(0, 3, 0, 255, 0) = 12");
+  EXPECT_EQ(library.Calls().back(),
+            "PlayVesselWaveOBSound3(0, 3, 0, 255, 0) = 12");
   EXPECT_EQ(CountCalls(host, "InsertMesh(mesh \"Q58\\Zelvar-Prop\""), 1);
   EXPECT_EQ(AnimationStates(host, kWheels),
             std::vector<double>{0.4 * (1.0 / 300)});

@@ -27,10 +27,18 @@ TEST_F(PropellerTest, BlurredAboveOneMetrePerSecond) {
     const char* mesh;
   };
   const Case cases[] = {
-      {0.0, "InsertMesh(mesh \"Q58\\Zelvar-Prop\", 2, (-0.01903685, 0.1247745, -2.85)) = 2"},
-      {1.0, "InsertMesh(mesh \"Q58\\Zelvar-Prop\", 2, (-0.01903685, 0.1247745, -2.85)) = 2"},
-      {1.000001, "InsertMesh(mesh \"Q58\\Zelvar-Prop-Blurred\", 2, (-0.01903685, 0.1247745, -3.45)) = 2"},
-      {150.0, "InsertMesh(mesh \"Q58\\Zelvar-Prop-Blurred\", 2, (-0.01903685, 0.1247745, -3.45)) = 2"},
+      {0.0,
+       "InsertMesh(mesh \"Q58\\Zelvar-Prop\", 2, (-0.01903685, 0.1247745, "
+       "-2.85)) = 2"},
+      {1.0,
+       "InsertMesh(mesh \"Q58\\Zelvar-Prop\", 2, (-0.01903685, 0.1247745, "
+       "-2.85)) = 2"},
+      {1.000001,
+       "InsertMesh(mesh \"Q58\\Zelvar-Prop-Blurred\", 2, (-0.01903685, "
+       "0.1247745, -3.45)) = 2"},
+      {150.0,
+       "InsertMesh(mesh \"Q58\\Zelvar-Prop-Blurred\", 2, (-0.01903685, "
+       "0.1247745, -3.45)) = 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.airspeed);
@@ -116,12 +124,12 @@ TEST_F(StartCueTest, PlaysOnceAsTheAircraftStartsToRoll) {
       Step(zelvar);
     }
     const auto calls = library.Calls();
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                            [](const std::string& call) {
-                              return call.rfind(
-                                         "PlayVesselWaveOBSound3(0, 3, 0, 255, 0)",
-                                         0) == 0;
-                            }),
+    EXPECT_EQ(std::count_if(
+                  calls.begin(), calls.end(),
+                  [](const std::string& call) {
+                    return call.rfind("PlayVesselWaveOBSound3(0, 3, 0, 255, 0)",
+                                      0) == 0;
+                  }),
               c.plays);
     Destroy(zelvar);
   }

@@ -42,8 +42,8 @@ std::vector<std::string> SoundSetUp(OBJHANDLE vessel, int id, int first_call) {
   const std::string i = std::to_string(id);
   int n = first_call;
   auto next = [&n] { return " = " + std::to_string(++n); };
-  std::vector<std::string> calls = {
-      "GetVesselSoundID3(" + Pointer(vessel) + ") = " + i};
+  std::vector<std::string> calls = {"GetVesselSoundID3(" + Pointer(vessel) +
+                                    ") = " + i};
   calls.push_back("ReplaceStockOBSound3(" + i +
                   ", \"Sound\\Zelvar\\Zelvar-Eng.wav\", 10)" + next());
   for (const char* wave : {"1, \"Sound\\Zelvar\\Zelvar-Gear.wav\"",
@@ -86,7 +86,8 @@ TEST_F(SoundTest, ALibraryLoadedByTheHostReceivesTheSetUpAndTheCues) {
   expected.push_back("PlayVesselWaveOBSound3(0, 1, 0, 255, 0) = 14");
   expected.push_back("PlayVesselWaveOBSound3(0, 3, 0, 255, 0) = 15");
   EXPECT_THAT(library.Calls(), ElementsAreArray(expected));
-  EXPECT_FALSE(std::filesystem::exists(work_directory / "OrbiterSound_Log.txt"));
+  EXPECT_FALSE(
+      std::filesystem::exists(work_directory / "OrbiterSound_Log.txt"));
 }
 
 TEST_F(SoundTest, TwoVesselsEachSetUpTheirOwnSoundId) {
@@ -138,7 +139,8 @@ TEST_F(SoundTest, ANullVesselHandleIsRefusedAndKeepsAnEarlierBinding) {
   EXPECT_EQ(library.Calls().size(), 11u);  // only the first vessel's set-up
   Key(unnamed, OAPI_KEY_G);
   Key(bound, OAPI_KEY_G);
-  EXPECT_EQ(library.Calls().back(), "PlayVesselWaveOBSound3(0, 1, 0, 255, 0) = 12");
+  EXPECT_EQ(library.Calls().back(),
+            "PlayVesselWaveOBSound3(0, 1, 0, 255, 0) = 12");
   EXPECT_EQ(library.Calls().size(), 12u);
 }
 
@@ -169,7 +171,8 @@ TEST_F(SoundTest, AnUnwritableLogIsSkipped) {
   VESSEL2* zelvar = NewZelvar();
   EXPECT_EQ(Key(zelvar, OAPI_KEY_G), 1);
   Step(zelvar);
-  EXPECT_TRUE(std::filesystem::is_directory(work_directory / "OrbiterSound_Log.txt"));
+  EXPECT_TRUE(
+      std::filesystem::is_directory(work_directory / "OrbiterSound_Log.txt"));
 }
 
 }  // namespace

@@ -43,8 +43,10 @@ TEST_F(SoundWrappersTest, RefuseArgumentsOutsideTheLibrarysRanges) {
       {"option 18", [] { return SoundSetOption(0, 18, 0); }, false},
       {"option, ID -1", [] { return SoundSetOption(-1, 1, 0); }, false},
       {"stock", [] { return SoundReplaceStock(0, "e.wav", 10); }, true},
-      {"stock, ID 60", [] { return SoundReplaceStock(60, "e.wav", 10); }, false},
-      {"stock, no file", [] { return SoundReplaceStock(0, nullptr, 10); }, false},
+      {"stock, ID 60", [] { return SoundReplaceStock(60, "e.wav", 10); },
+       false},
+      {"stock, no file", [] { return SoundReplaceStock(0, nullptr, 10); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,7 +33,8 @@ std::string Returning(std::string call, const Result& result) {
 std::string FormatFloat(float value) {
   char text[32];
   for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%.*g", digits,
+                  static_cast<double>(value));
     if (std::strtof(text, nullptr) == value) break;
   }
   return text;
@@ -236,12 +237,9 @@ void RecordingBackend::SetCameraRotationRange(OBJHANDLE v, double left,
 
 // ---- Aerodynamics ----
 
-AIRFOILHANDLE RecordingBackend::CreateAirfoil(OBJHANDLE v,
-                                              AIRFOIL_ORIENTATION orientation,
-                                              const VECTOR3& ref,
-                                              AirfoilCoeffFunc coefficients,
-                                              double chord, double area,
-                                              double aspect) {
+AIRFOILHANDLE RecordingBackend::CreateAirfoil(
+    OBJHANDLE v, AIRFOIL_ORIENTATION orientation, const VECTOR3& ref,
+    AirfoilCoeffFunc coefficients, double chord, double area, double aspect) {
   auto* airfoil = static_cast<AIRFOILHANDLE>(NewHandle("airfoil"));
   RECORD(v,
          Returning(Call("CreateAirfoil", static_cast<int>(orientation), ref,
@@ -282,13 +280,9 @@ PROPELLANT_HANDLE RecordingBackend::CreatePropellantResource(OBJHANDLE v,
   return tank;
 }
 
-THRUSTER_HANDLE RecordingBackend::CreateThruster(OBJHANDLE v,
-                                                 const VECTOR3& pos,
-                                                 const VECTOR3& dir,
-                                                 double max_thrust,
-                                                 PROPELLANT_HANDLE tank,
-                                                 double isp0, double isp_ref,
-                                                 double p_ref) {
+THRUSTER_HANDLE RecordingBackend::CreateThruster(
+    OBJHANDLE v, const VECTOR3& pos, const VECTOR3& dir, double max_thrust,
+    PROPELLANT_HANDLE tank, double isp0, double isp_ref, double p_ref) {
   auto* thruster = static_cast<THRUSTER_HANDLE>(NewHandle("thruster"));
   RECORD(v, Returning(Call("CreateThruster", pos, dir, max_thrust, Name(tank),
                            isp0, isp_ref, p_ref),
@@ -383,11 +377,11 @@ ANIMATIONCOMPONENT_HANDLE RecordingBackend::AddAnimationComponent(
   auto* component =
       static_cast<ANIMATIONCOMPONENT_HANDLE>(NewHandle("component"));
   RECORD(v,
-         Returning(Call("AddAnimationComponent", anim, state0, state1,
-                        transform != nullptr ? FormatTransform(*transform)
-                                             : "null",
-                        Name(parent)),
-                   Name(component)),
+         Returning(
+             Call("AddAnimationComponent", anim, state0, state1,
+                  transform != nullptr ? FormatTransform(*transform) : "null",
+                  Name(parent)),
+             Name(component)),
          transform);
   return component;
 }
@@ -402,7 +396,8 @@ bool RecordingBackend::SetAnimation(OBJHANDLE v, UINT anim, double state) {
 double RecordingBackend::GetAirspeed(OBJHANDLE v) {
   double airspeed = AnswersFor(v).airspeed;
   const auto found = vessels_.find(v);
-  if (found != vessels_.end() && !found->second.answers.airspeed_script.empty()) {
+  if (found != vessels_.end() &&
+      !found->second.answers.airspeed_script.empty()) {
     auto& script = found->second.answers.airspeed_script;
     airspeed = script.front();
     script.pop_front();
@@ -431,7 +426,8 @@ double RecordingBackend::GetBank(OBJHANDLE v) {
 
 double RecordingBackend::GetControlSurfaceLevel(OBJHANDLE v,
                                                 AIRCTRL_TYPE type) {
-  const double level = type == AIRCTRL_RUDDER ? AnswersFor(v).rudder_level : 0.0;
+  const double level =
+      type == AIRCTRL_RUDDER ? AnswersFor(v).rudder_level : 0.0;
   RECORD(v, Returning(Call("GetControlSurfaceLevel", static_cast<int>(type)),
                       level));
   return level;
@@ -446,7 +442,8 @@ bool RecordingBackend::GroundContact(OBJHANDLE v) {
 // ---- Simulation-wide ----
 
 double RecordingBackend::GetTimeAcceleration() {
-  RECORD(nullptr, Returning(Call("oapiGetTimeAcceleration"), time_acceleration));
+  RECORD(nullptr,
+         Returning(Call("oapiGetTimeAcceleration"), time_acceleration));
   return time_acceleration;
 }
 

@@ -49,7 +49,7 @@ class RecordingBackend final : public HostBackend {
   VesselAnswers& Answers(OBJHANDLE vessel);
 
   // Simulation-wide answers.
-  double time_acceleration = 1.0;  // oapiSetTimeAcceleration changes it
+  double time_acceleration = 1.0;        // oapiSetTimeAcceleration changes it
   bool keeps_time_acceleration = false;  // ignore oapiSetTimeAcceleration
   double focus_heading = 0.0;
   bool writes_focus_heading = true;

@@ -177,8 +177,8 @@ UINT VESSEL::CreateAnimation(double initial_state) const {
 ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(
     UINT anim, double state0, double state1, const MGROUP_TRANSFORM* transform,
     ANIMATIONCOMPONENT_HANDLE parent) const {
-  return InstalledHostBackend().AddAnimationComponent(vessel_, anim, state0,
-                                                      state1, transform, parent);
+  return InstalledHostBackend().AddAnimationComponent(
+      vessel_, anim, state0, state1, transform, parent);
 }
 bool VESSEL::SetAnimation(UINT anim, double state) const {
   return InstalledHostBackend().SetAnimation(vessel_, anim, state);
@@ -190,8 +190,12 @@ double VESSEL::GetAirspeed() const {
 double VESSEL::GetAltitude() const {
   return InstalledHostBackend().GetAltitude(vessel_);
 }
-double VESSEL::GetPitch() const { return InstalledHostBackend().GetPitch(vessel_); }
-double VESSEL::GetBank() const { return InstalledHostBackend().GetBank(vessel_); }
+double VESSEL::GetPitch() const {
+  return InstalledHostBackend().GetPitch(vessel_);
+}
+double VESSEL::GetBank() const {
+  return InstalledHostBackend().GetBank(vessel_);
+}
 double VESSEL::GetControlSurfaceLevel(AIRCTRL_TYPE type) const {
   return InstalledHostBackend().GetControlSurfaceLevel(vessel_, type);
 }

@@ -46,7 +46,8 @@ ZelvarModule::ZelvarModule(const std::string& deliverable)
       init_(reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(
           library_.Symbol("ovcInit"))),
       exit_(reinterpret_cast<void (*)(VESSEL*)>(library_.Symbol("ovcExit"))),
-      version_(reinterpret_cast<int (*)()>(library_.Symbol("GetModuleVersion"))) {
+      version_(
+          reinterpret_cast<int (*)()>(library_.Symbol("GetModuleVersion"))) {
   if (init_ == nullptr || exit_ == nullptr || version_ == nullptr) {
     ADD_FAILURE() << deliverable << " lacks an entry point";
   }
@@ -62,8 +63,8 @@ SoundLibrary::SoundLibrary(const std::string& variant)
     : library_(SoundLibraryPath(variant)) {}
 
 std::vector<std::string> SoundLibrary::Calls() const {
-  const auto count =
-      reinterpret_cast<SoundStandInCallCountFn>(library_.Symbol("SoundStandInCallCount"));
+  const auto count = reinterpret_cast<SoundStandInCallCountFn>(
+      library_.Symbol("SoundStandInCallCount"));
   const auto describe = reinterpret_cast<SoundStandInDescribeCallFn>(
       library_.Symbol("SoundStandInDescribeCall"));
   std::vector<std::string> calls;
@@ -91,7 +92,8 @@ std::filesystem::path MakeWorkDirectory() {
 
 // Installed before the module loads: the module registers with the host
 // while it loads.
-orbiter_host::RecordingBackend& Installed(orbiter_host::RecordingBackend& host) {
+orbiter_host::RecordingBackend& Installed(
+    orbiter_host::RecordingBackend& host) {
   orbiter_host::InstallHostBackend(&host);
   return host;
 }

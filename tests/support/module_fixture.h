@@ -12,7 +12,7 @@
 
 #include "host/recorder/recording_backend.h"
 
-std::string ModulePath(const std::string& deliverable);  // "Zelvar"
+std::string ModulePath(const std::string& deliverable);    // "Zelvar"
 std::string SoundLibraryPath(const std::string& variant);  // "OrbiterSound"
 
 // A shared library loaded for the length of a scope. Closing it checks that

@@ -20,7 +20,8 @@ std::vector<double> NoseTouchdownHeights(
   std::vector<double> heights;
   for (const auto& call : host.calls()) {
     if (call.text.rfind(prefix, 0) == 0) {
-      heights.push_back(std::strtod(call.text.c_str() + prefix.size(), nullptr));
+      heights.push_back(
+          std::strtod(call.text.c_str() + prefix.size(), nullptr));
     }
   }
   return heights;

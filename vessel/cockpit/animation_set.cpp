@@ -37,8 +37,31 @@ struct Groups {
 #define GROUPS(...) Groups<__VA_ARGS__>::numbers, Groups<__VA_ARGS__>::count
 
 enum Component : int {
-  k1a, k1b, k2a, k3a, k3b, k4a, k4b, k4c, k5a, k5b, k6a, k7a, k7b,
-  k8a, k9a, k10a, k11a, k11b, k12a, k13a, k14a, k15a, k16a, k17a, k18a,
+  k1a,
+  k1b,
+  k2a,
+  k3a,
+  k3b,
+  k4a,
+  k4b,
+  k4c,
+  k5a,
+  k5b,
+  k6a,
+  k7a,
+  k7b,
+  k8a,
+  k9a,
+  k10a,
+  k11a,
+  k11b,
+  k12a,
+  k13a,
+  k14a,
+  k15a,
+  k16a,
+  k17a,
+  k18a,
   kComponentCount
 };
 
@@ -54,7 +77,11 @@ const ComponentSpec kComponents[kComponentCount] = {
     {Kind::kTranslation, 1, GROUPS(44, 45), {0, 0, 0}, {0, 0, -0.02}, 0},
     {R, 1, GROUPS(52, 53, 54, 55), {0, 0.06957947, 0.2477936}, {1, 0, 0}, -45},
     {R, 0, GROUPS(27), {-2.830395, 0.083016, -1.62}, {1, 0, 0.2}, -33},
-    {R, 1, GROUPS(44, 45), {0.1037424, -0.07686364, 0.01200089}, {0, 0, 1},
+    {R,
+     1,
+     GROUPS(44, 45),
+     {0.1037424, -0.07686364, 0.01200089},
+     {0, 0, 1},
      -33},
     {R, 0, GROUPS(19), {2.830395, 0.083016, -1.62}, {1, 0, -0.2}, 33},
     {R, 0, GROUPS(64), {-0.01903685, 0.1247745, -2.66445}, {0, 0, 1}, 360},
@@ -67,10 +94,8 @@ const ComponentSpec kComponents[kComponentCount] = {
     {R, 1, GROUPS(6), {-0.002371191, 0.0802852, 0}, {0, 0, 1}, 360},
     {R, 1, GROUPS(8), {-0.04866757, 0.06942312, 0}, {0, 0, 1}, -360},
     {R, 1, GROUPS(7), {-0.04866757, 0.06942312, 0}, {0, 0, 1}, -360},
-    {R, 1, GROUPS(56), {-0.04845047, 0.02742418, 0.06320879}, {1, 0, 0},
-     -360},
-    {R, 1, GROUPS(67), {-0.04845047, 0.02742418, 0.06320879}, {0, 0, 1},
-     -360},
+    {R, 1, GROUPS(56), {-0.04845047, 0.02742418, 0.06320879}, {1, 0, 0}, -360},
+    {R, 1, GROUPS(67), {-0.04845047, 0.02742418, 0.06320879}, {0, 0, 1}, -360},
     {R, 0, GROUPS(0, 1, 67), {0.3939091, 0.4020558, 1.008745}, {0, 0, 1}, -90},
     {R, 0, GROUPS(17), {0, -1.202334, 3.991869}, {0, 1, 0}, 90},
 };
@@ -82,7 +107,8 @@ GroupRotation MakeRotation(const ComponentSpec& c) {
                        static_cast<float>(RAD * c.degrees));
 }
 
-using TransformRecord = std::variant<GroupRotation, GroupTranslation, GroupScale>;
+using TransformRecord =
+    std::variant<GroupRotation, GroupTranslation, GroupScale>;
 
 TransformRecord MakeRecord(const ComponentSpec& c) {
   switch (c.kind) {
@@ -165,8 +191,8 @@ void Zelvar::DefineAnimations() {
   for (std::size_t a = 0; a < kBeforeHorizon; ++a) AddAnimation(kAnimations[a]);
 
   const ComponentSpec& pitch = kComponents[k15a];
-  horizon_pitch_rotation.reset(new (std::nothrow) GroupRotation(
-      MakeRotation(pitch)));
+  horizon_pitch_rotation.reset(new (std::nothrow)
+                                   GroupRotation(MakeRotation(pitch)));
   anim_horizon_pitch = CreateAnimation(0.5);
   anim_horizon_bank = CreateAnimation(0.5);
   ANIMATIONCOMPONENT_HANDLE roll =

@@ -56,9 +56,8 @@ void Zelvar::SetInstruments() {
   } else if (airspeed < 0.0) {
     airspeed = 0.0;
   }
-  SetAnimation(anim_airspeed,
-               ClampLowFirst((kAirspeedFullScale - airspeed) *
-                             kInverseAirspeedFullScale));
+  SetAnimation(anim_airspeed, ClampLowFirst((kAirspeedFullScale - airspeed) *
+                                            kInverseAirspeedFullScale));
 }
 
 void Zelvar::SetAltimeter() {

@@ -25,8 +25,8 @@ void Zelvar::clbkSetClassCaps(FILEHANDLE /*config*/) {
   const TouchdownPoints gear_down = TouchdownPointsFor(0.0);
   SetTouchdownPoints(gear_down.nose, gear_down.left, gear_down.right);
 
-  CreateAirfoil(LIFT_VERTICAL, {0.0, 0.0, -0.5}, VerticalLiftCoeff, 20.0,
-                270.0, kWingAspectRatio);
+  CreateAirfoil(LIFT_VERTICAL, {0.0, 0.0, -0.5}, VerticalLiftCoeff, 20.0, 270.0,
+                kWingAspectRatio);
   CreateAirfoil(LIFT_HORIZONTAL, {0.0, 0.0, -4.0}, HorizontalLiftCoeff, 20.0,
                 50.0, kFinAspectRatio);
 

@@ -6,8 +6,7 @@
 // make it: status 0 idle, 1 towards 1.0, 2 (or anything else) towards 0.0.
 // Moves `pos` one `increment`; a step past either end stops there and
 // makes the motion idle.
-inline void AdvanceMotion(std::int32_t& status, double& pos,
-                          double increment) {
+inline void AdvanceMotion(std::int32_t& status, double& pos, double increment) {
   if (status == 1) {
     pos += increment;
     if (pos > 1.0) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kStartCueArmAbove = 0.333;  // m/s
+constexpr double kStartCueArmAbove = 0.333;   // m/s
 constexpr double kStartCuePlayBelow = 0.555;  // m/s
 constexpr double kBlurAbove = 1.0;            // m/s
 constexpr double kEngineRunningLevel = 0.1;

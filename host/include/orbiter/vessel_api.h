@@ -89,7 +89,8 @@ class OAPIFUNC GroupScale final : public MGROUP_TRANSFORM {
   VECTOR3 scale;
 };
 
-// ---- VESSEL ------------------------------------------------------------------
+// ---- VESSEL
+// ------------------------------------------------------------------
 
 // The host's interface to one vessel. It has no virtual destructor: a module
 // destroys its objects through their own class.
@@ -138,8 +139,8 @@ class OAPIFUNC VESSEL {
   // number `anim` (0 none is not special: every number is an animation).
   CTRLSURFHANDLE CreateControlSurface(AIRCTRL_TYPE type, double area_m2,
                                       double dcl,
-                                      const VECTOR3& reference_point,
-                                      int axis, UINT anim) const;
+                                      const VECTOR3& reference_point, int axis,
+                                      UINT anim) const;
   // A drag element whose factor the host reads through `drag` whenever it
   // computes forces, from this call until the vessel is destroyed. The
   // double must therefore stay at this address for the vessel's life.
@@ -198,7 +199,8 @@ class OAPIFUNC VESSEL {
   int flight_model_;
 };
 
-// ---- VESSEL2 -----------------------------------------------------------------
+// ---- VESSEL2
+// -----------------------------------------------------------------
 
 // The callback interface. Every callback has a host default that does
 // nothing (and consumes no key, loads no cockpit); a module overrides those
