@@ -13,23 +13,25 @@ constexpr double kGroundSteeringMaxSpeed = 65.0;  // m/s
 
 }  // namespace
 
+// clang-format off
 void Zelvar::clbkPostStep(double /*simt*/, double /*simdt*/, double /*mjd*/) {
-  CapTimeAcceleration();                       // 1
-  const double step_airspeed = GetAirspeed();  // 2
-  ApplyFlightEnvelope();                       // 3
+  CapTimeAcceleration();                                        //  1
+  const double step_airspeed = GetAirspeed();                   //  2
+  ApplyFlightEnvelope();                                        //  3
   if (GroundContact() && step_airspeed <= kGroundSteeringMaxSpeed) {
-    ApplyGroundSteering();  // 4
+    ApplyGroundSteering();                                      //  4
   }
-  PlaceTouchdownPoints();            // 5
-  UpdateStartCue(step_airspeed);     // 6
-  SpinMainWheels(step_airspeed);     // 7
-  MoveNoseGear();                    // 8
-  SteerNoseWheel(step_airspeed);     // 9
-  MoveCanopy();                      // 10
-  ShowPropellerMesh(step_airspeed);  // 11
-  SpinPropeller();                   // 12
-  HoldGroupScale();                  // 13
-  SetInstruments();                  // 14
-  CarryOutRefuel();                  // 15
-  SetAltimeter();                    // 16
+  PlaceTouchdownPoints();                                       //  5
+  UpdateStartCue(step_airspeed);                                //  6
+  SpinMainWheels(step_airspeed);                                //  7
+  MoveNoseGear();                                               //  8
+  SteerNoseWheel(step_airspeed);                                //  9
+  MoveCanopy();                                                 // 10
+  ShowPropellerMesh(step_airspeed);                             // 11
+  SpinPropeller();                                              // 12
+  HoldGroupScale();                                             // 13
+  SetInstruments();                                             // 14
+  CarryOutRefuel();                                             // 15
+  SetAltimeter();                                               // 16
 }
+// clang-format on
