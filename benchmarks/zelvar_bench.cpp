@@ -41,8 +41,8 @@ struct LoadedZelvar {
       std::fprintf(stderr, "%s\n", dlerror());
       std::exit(1);
     }
-    auto init = reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(
-        dlsym(module, "ovcInit"));
+    auto init =
+        reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(dlsym(module, "ovcInit"));
     exit = reinterpret_cast<void (*)(VESSEL*)>(dlsym(module, "ovcExit"));
     zelvar = static_cast<VESSEL2*>(init(reinterpret_cast<OBJHANDLE>(0x10), 1));
     zelvar->clbkSetClassCaps(nullptr);

@@ -14,16 +14,8 @@ class AirfoilTest : public ZelvarTest {
   AirfoilTest() {
     OBJHANDLE vessel = host.NewVessel();
     Construct(vessel)->clbkSetClassCaps(nullptr);
-    for (const auto& call : host.calls()) {
-      if (call.text.rfind("CreateAirfoil(0", 0) == 0) {
-        vertical =
-            reinterpret_cast<AirfoilCoeffFunc>(const_cast<void*>(call.kept));
-      }
-      if (call.text.rfind("CreateAirfoil(1", 0) == 0) {
-        horizontal =
-            reinterpret_cast<AirfoilCoeffFunc>(const_cast<void*>(call.kept));
-      }
-    }
+    vertical = CoefficientFunction(LIFT_VERTICAL);
+    horizontal = CoefficientFunction(LIFT_HORIZONTAL);
   }
 
   struct Coefficients {

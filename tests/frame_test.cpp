@@ -111,7 +111,7 @@ TEST_F(ModuleFrameTest, AFreshLoadStartsFromFreshModuleState) {
   module.Version();
   ASSERT_TRUE(module.library().Unload());
   host.Clear();
-  ZelvarModule reloaded("Zelvar");
+  ZelvarModule reloaded(ModulePath("Zelvar"));
   reloaded.Version();
   EXPECT_THAT(host.Texts(), ElementsAre("InitLib(module)",
                                         "Date2Int(\"Apr 25 2006\") = 60425"));
@@ -137,7 +137,7 @@ TEST(ExitFunction, TheOneFoundAtLoadRunsAtUnload) {
     orbiter_host::RecordingBackend host;
     orbiter_host::InstallHostBackend(&host);
     {
-      ZelvarModule module(c.build);
+      ZelvarModule module(FixtureModulePath(c.build));
       host.Clear();
       EXPECT_TRUE(module.library().Unload());
     }

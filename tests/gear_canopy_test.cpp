@@ -11,13 +11,6 @@ class GearCanopyTest : public ZelvarTest {
  protected:
   GearCanopyTest() : zelvar(NewZelvar()) {}
 
-  // Steps `times` and returns the states the animation got meanwhile.
-  std::vector<double> StepAndWatch(UINT anim, int times = 1) {
-    host.Clear();
-    Step(zelvar, times);
-    return AnimationStates(host, anim);
-  }
-
   VESSEL2* zelvar;
 };
 
@@ -33,7 +26,7 @@ TEST_F(GearCanopyTest, AFullTravelTakes401StepsForTheGearAnd334ForTheCanopy) {
     SCOPED_TRACE(c.name);
     for (double end : {1.0, 0.0}) {
       Key(zelvar, c.key);
-      const auto states = StepAndWatch(c.anim, c.steps + 5);
+      const auto states = StepAndWatch(zelvar, c.anim, c.steps + 5);
       ASSERT_EQ(states.size(), static_cast<std::size_t>(c.steps));
       EXPECT_EQ(states.back(), end);  // clamped exactly onto the end
       EXPECT_NE(states[states.size() - 2], end);
@@ -63,21 +56,21 @@ TEST_F(GearCanopyTest, AKeyChoosesTheDirectionFromThePositionAlone) {
   Key(zelvar, OAPI_KEY_G);
   Step(zelvar, 120);  // 0.3
   Key(zelvar, OAPI_KEY_G);
-  auto states = StepAndWatch(kNoseGear, 160);  // on to 0.7
+  auto states = StepAndWatch(zelvar, kNoseGear, 160);  // on to 0.7
   EXPECT_GT(states.back(), states.front());
   Key(zelvar, OAPI_KEY_G);
-  states = StepAndWatch(kNoseGear, 2);
+  states = StepAndWatch(zelvar, kNoseGear, 2);
   EXPECT_LT(states[1], states[0]);
   // Lowering above the middle keeps lowering.
   Key(zelvar, OAPI_KEY_G);
-  states = StepAndWatch(kNoseGear, 2);
+  states = StepAndWatch(zelvar, kNoseGear, 2);
   EXPECT_LT(states[1], states[0]);
 
   // The canopy: opening at 0.6, the 0 key closes it from there.
   Key(zelvar, OAPI_KEY_0);
   Step(zelvar, 200);
   Key(zelvar, OAPI_KEY_0);
-  states = StepAndWatch(kCanopy);
+  states = StepAndWatch(zelvar, kCanopy);
   ASSERT_EQ(states.size(), 1u);
   EXPECT_NEAR(states[0], 0.6 - 0.003, 1e-12);
 }
@@ -130,7 +123,7 @@ TEST_F(GearCanopyTest, ModifierKeysChangeNothing) {
   keyboard[0x2A] = keyboard[0x1D] = keyboard[0x38] =
       '\x80';  // shift, ctrl, alt
   EXPECT_EQ(zelvar->clbkConsumeBufferedKey(OAPI_KEY_G, true, keyboard), 1);
-  EXPECT_EQ(StepAndWatch(kNoseGear), std::vector<double>{0.0025});
+  EXPECT_EQ(StepAndWatch(zelvar, kNoseGear), std::vector<double>{0.0025});
 }
 
 TEST_F(GearCanopyTest, OneRefuelPerRequestWhateverTheTankHolds) {

@@ -263,16 +263,9 @@ TEST_F(PostStepTest, ANewZelvarStartsWithTheGearDownWhateverTheLastOneLeft) {
 TEST_F(PostStepTest, StepsKeysAndCoefficientsAllocateNothing) {
   SoundLibrary library;
   VESSEL2* zelvar = NewZelvar();
-  AirfoilCoeffFunc wing = nullptr;
-  {
-    OBJHANDLE vessel = host.NewVessel();
-    Construct(vessel)->clbkSetClassCaps(nullptr);
-    for (const auto& call : host.calls()) {
-      if (call.text.rfind("CreateAirfoil(0", 0) == 0) {
-        wing = reinterpret_cast<AirfoilCoeffFunc>(const_cast<void*>(call.kept));
-      }
-    }
-  }
+  host.Clear();
+  Construct(host.NewVessel())->clbkSetClassCaps(nullptr);
+  AirfoilCoeffFunc wing = CoefficientFunction(LIFT_VERTICAL);
   ASSERT_NE(wing, nullptr);
   auto& a = Answers(zelvar);
   a.ground_contact = true;

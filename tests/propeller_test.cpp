@@ -12,12 +12,6 @@ class PropellerTest : public ZelvarTest {
  protected:
   PropellerTest() : zelvar(NewZelvar()) {}
 
-  std::vector<double> StepAndWatch(UINT anim, int times = 1) {
-    host.Clear();
-    Step(zelvar, times);
-    return AnimationStates(host, anim);
-  }
-
   VESSEL2* zelvar;
 };
 
@@ -55,7 +49,7 @@ TEST_F(PropellerTest, BlurredAboveOneMetrePerSecond) {
 
 TEST_F(PropellerTest, UnderPowerItTurnsATenthAStepAndWrapsEveryEleven) {
   Answers(zelvar).thruster_level = 0.1;
-  const auto states = StepAndWatch(kProp, 12);
+  const auto states = StepAndWatch(zelvar, kProp, 12);
   ASSERT_EQ(states.size(), 12u);
   EXPECT_EQ(states[0], 0.1);
   EXPECT_LT(states[9], 1.0);
@@ -87,12 +81,12 @@ TEST_F(PropellerTest, TurningHasHysteresisAndARestState) {
     SCOPED_TRACE(p.name);
     Answers(zelvar).thruster_level = p.level;
     Answers(zelvar).airspeed = p.airspeed;
-    EXPECT_EQ(StepAndWatch(kProp), p.states);
+    EXPECT_EQ(StepAndWatch(zelvar, kProp), p.states);
   }
 }
 
 TEST_F(PropellerTest, TheScaledGroupIsHeldAtItsEndEveryStep) {
-  EXPECT_THAT(StepAndWatch(kGroupScale, 3), ElementsAre(1.0, 1.0, 1.0));
+  EXPECT_THAT(StepAndWatch(zelvar, kGroupScale, 3), ElementsAre(1.0, 1.0, 1.0));
 }
 
 class StartCueTest : public ZelvarTest {};

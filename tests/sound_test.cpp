@@ -155,7 +155,7 @@ TEST_F(SoundTest, ALaterLoadAppendsToTheLogWithoutANewHeader) {
   Destroy(NewZelvar());
   ASSERT_TRUE(module.library().Unload());
   {
-    ZelvarModule reloaded("Zelvar");
+    ZelvarModule reloaded(ModulePath("Zelvar"));
     OBJHANDLE vessel = host.NewVessel();
     auto* zelvar = static_cast<VESSEL2*>(reloaded.Init(vessel, 1));
     zelvar->clbkPostCreation();

@@ -6,9 +6,14 @@
 #include <sstream>
 
 #include "sound_standin/sound_standin.h"
+#include "tests/support/recorded_states.h"
 
 std::string ModulePath(const std::string& deliverable) {
   return std::string(ZELVAR_MODULE_DIR) + "/" + deliverable + ".so";
+}
+
+std::string FixtureModulePath(const std::string& build) {
+  return std::string(TEST_FIXTURE_DIR) + "/" + build + ".so";
 }
 
 std::string SoundLibraryPath(const std::string& variant) {
@@ -41,15 +46,15 @@ bool LoadedLibrary::Unload() {
   return still_there == nullptr;
 }
 
-ZelvarModule::ZelvarModule(const std::string& deliverable)
-    : library_(ModulePath(deliverable)),
+ZelvarModule::ZelvarModule(const std::string& path)
+    : library_(path),
       init_(reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(
           library_.Symbol("ovcInit"))),
       exit_(reinterpret_cast<void (*)(VESSEL*)>(library_.Symbol("ovcExit"))),
       version_(
           reinterpret_cast<int (*)()>(library_.Symbol("GetModuleVersion"))) {
   if (init_ == nullptr || exit_ == nullptr || version_ == nullptr) {
-    ADD_FAILURE() << deliverable << " lacks an entry point";
+    ADD_FAILURE() << path << " lacks an entry point";
   }
 }
 
@@ -104,7 +109,7 @@ ZelvarTest::ZelvarTest(const std::string& deliverable)
     : previous_directory(std::filesystem::current_path()),
       work_directory(MakeWorkDirectory()),
       module((Installed(host), std::filesystem::current_path(work_directory),
-              deliverable)) {}
+              ModulePath(deliverable))) {}
 
 ZelvarTest::~ZelvarTest() {
   for (VESSEL2* zelvar : vessels) module.Exit(zelvar);
@@ -137,6 +142,25 @@ VESSEL2* ZelvarTest::NewZelvar(int flight_model) {
 
 void ZelvarTest::Step(VESSEL2* zelvar, int times) {
   for (int i = 0; i < times; ++i) zelvar->clbkPostStep(0.0, 0.0, 0.0);
+}
+
+std::vector<double> ZelvarTest::StepAndWatch(VESSEL2* zelvar, UINT anim,
+                                             int times) {
+  host.Clear();
+  Step(zelvar, times);
+  return AnimationStates(host, anim);
+}
+
+AirfoilCoeffFunc ZelvarTest::CoefficientFunction(
+    AIRFOIL_ORIENTATION orientation) const {
+  const std::string prefix =
+      "CreateAirfoil(" + std::to_string(static_cast<int>(orientation));
+  for (const auto& call : host.calls()) {
+    if (call.text.rfind(prefix, 0) == 0) {
+      return reinterpret_cast<AirfoilCoeffFunc>(const_cast<void*>(call.kept));
+    }
+  }
+  return nullptr;
 }
 
 int ZelvarTest::Key(VESSEL2* zelvar, DWORD key, bool down) {

@@ -14,6 +14,8 @@
 
 std::string ModulePath(const std::string& deliverable);    // "Zelvar"
 std::string SoundLibraryPath(const std::string& variant);  // "OrbiterSound"
+// The test-only builds of the module (tests/fixtures).
+std::string FixtureModulePath(const std::string& build);
 
 // A shared library loaded for the length of a scope. Closing it checks that
 // the loader really unloaded it.
@@ -37,7 +39,7 @@ class LoadedLibrary {
 // One loaded Zelvar module and its entry points.
 class ZelvarModule {
  public:
-  explicit ZelvarModule(const std::string& deliverable);
+  explicit ZelvarModule(const std::string& path);
   VESSEL* Init(OBJHANDLE vessel, int flight_model) const;
   void Exit(VESSEL* vessel) const;
   int Version() const;
@@ -80,6 +82,11 @@ class ZelvarTest : public ::testing::Test {
     return host.Answers(Handle(zelvar));
   }
   void Step(VESSEL2* zelvar, int times = 1);
+  // Clears the record, steps `times` and returns the states `anim` got.
+  std::vector<double> StepAndWatch(VESSEL2* zelvar, UINT anim, int times = 1);
+  // The coefficient function a vessel handed the host for an airfoil, from
+  // the recorded class capabilities.
+  AirfoilCoeffFunc CoefficientFunction(AIRFOIL_ORIENTATION orientation) const;
   int Key(VESSEL2* zelvar, DWORD key, bool down = true);
   std::string SoundLog() const;
 
