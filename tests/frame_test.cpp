@@ -102,9 +102,27 @@ TEST_F(ModuleFrameTest, DestructionMakesNoHostCalls) {
 
 TEST_F(ModuleFrameTest, OutOfMemoryGivesTheHostNullAndConstructsNothing) {
   host.Clear();
-  allocation_counter::FailNextNothrowAllocation();
+  allocation_counter::FailNothrowAllocation(1);
   EXPECT_EQ(module.Init(host.NewVessel(), 1), nullptr);
   EXPECT_THAT(host.Texts(), IsEmpty());
+}
+
+// Without memory for its own horizon record the vessel is still made and
+// flies; only the horizon's pitch component is missing.
+TEST_F(ModuleFrameTest, WithoutItsHorizonRecordTheVesselStillFlies) {
+  host.Clear();
+  allocation_counter::FailNothrowAllocation(2);  // after the vessel itself
+  auto* zelvar = static_cast<VESSEL2*>(module.Init(host.NewVessel(), 1));
+  vessels.push_back(zelvar);
+  ASSERT_NE(zelvar, nullptr);
+  int components = 0;
+  for (const std::string& call : host.Texts()) {
+    components += call.rfind("AddAnimationComponent", 0) == 0;
+  }
+  EXPECT_EQ(components, 24);
+  zelvar->clbkSetClassCaps(nullptr);
+  zelvar->clbkPostCreation();
+  Step(zelvar, 3);
 }
 
 TEST_F(ModuleFrameTest, AFreshLoadStartsFromFreshModuleState) {

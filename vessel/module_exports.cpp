@@ -36,8 +36,7 @@ MODULE_EXPORT int GetModuleVersion() {
 }
 
 MODULE_EXPORT VESSEL* ovcInit(OBJHANDLE vessel, int flight_model) {
-  auto* zelvar = new (std::nothrow) Zelvar(vessel, flight_model);
-  return zelvar;
+  return new (std::nothrow) Zelvar(vessel, flight_model);
 }
 
 MODULE_EXPORT void ovcExit(VESSEL* vessel) {

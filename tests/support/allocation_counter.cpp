@@ -7,7 +7,7 @@
 namespace {
 
 std::atomic<std::size_t> allocations{0};
-std::atomic<bool> fail_next_nothrow{false};
+std::atomic<int> nothrow_until_failure{0};
 
 void* Allocate(std::size_t size) {
   ++allocations;
@@ -20,7 +20,7 @@ namespace allocation_counter {
 
 std::size_t Count() { return allocations; }
 void Reset() { allocations = 0; }
-void FailNextNothrowAllocation() { fail_next_nothrow = true; }
+void FailNothrowAllocation(int nth) { nothrow_until_failure = nth; }
 
 }  // namespace allocation_counter
 
@@ -30,7 +30,7 @@ void* operator new(std::size_t size) {
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (fail_next_nothrow.exchange(false)) return nullptr;
+  if (nothrow_until_failure > 0 && --nothrow_until_failure == 0) return nullptr;
   return Allocate(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {

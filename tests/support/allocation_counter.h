@@ -10,7 +10,7 @@ namespace allocation_counter {
 // Allocations since the last Reset.
 std::size_t Count();
 void Reset();
-// The next `new (std::nothrow)` returns null.
-void FailNextNothrowAllocation();
+// The `nth` next `new (std::nothrow)` (1 = the very next) returns null.
+void FailNothrowAllocation(int nth);
 
 }  // namespace allocation_counter
