@@ -33,8 +33,10 @@ class BenchHost final : public orbiter_host::HostBackend {
   AirfoilCoeffFunc fins = nullptr;
 };
 
+// The host has the sound library loaded, so the cues reach it.
 struct LoadedZelvar {
   LoadedZelvar() {
+    sound = dlopen(SOUND_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     orbiter_host::InstallHostBackend(&host);
     module = dlopen(ZELVAR_MODULE, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
@@ -52,9 +54,11 @@ struct LoadedZelvar {
     exit(zelvar);
     dlclose(module);
     orbiter_host::InstallHostBackend(nullptr);
+    if (sound != nullptr) dlclose(sound);
   }
 
   BenchHost host;
+  void* sound = nullptr;
   void* module = nullptr;
   void (*exit)(VESSEL*) = nullptr;
   VESSEL2* zelvar = nullptr;
