@@ -394,13 +394,17 @@ bool RecordingBackend::SetAnimation(OBJHANDLE v, UINT anim, double state) {
 // ---- Flight state ----
 
 double RecordingBackend::GetAirspeed(OBJHANDLE v) {
-  double airspeed = AnswersFor(v).airspeed;
+  double airspeed = 0.0;
   const auto found = vessels_.find(v);
-  if (found != vessels_.end() &&
-      !found->second.answers.airspeed_script.empty()) {
-    auto& script = found->second.answers.airspeed_script;
-    airspeed = script.front();
-    script.pop_front();
+  if (found == vessels_.end()) {
+    airspeed = AnswersFor(v).airspeed;
+  } else {
+    VesselAnswers& answers = found->second.answers;
+    airspeed = answers.airspeed;
+    if (!answers.airspeed_script.empty()) {
+      airspeed = answers.airspeed_script.front();
+      answers.airspeed_script.pop_front();
+    }
   }
   RECORD(v, Returning(Call("GetAirspeed"), airspeed));
   return airspeed;

@@ -19,7 +19,7 @@
 
 #include "orbiter/orbiter_api.h"
 
-// ---- Mesh-group transform records ------------------------------------------
+// ---- Mesh-group transform records ----
 
 // A transform of some groups of one of the vessel's meshes, handed to the
 // host by AddAnimationComponent. The module constructs and owns the record;
@@ -89,8 +89,7 @@ class OAPIFUNC GroupScale final : public MGROUP_TRANSFORM {
   VECTOR3 scale;
 };
 
-// ---- VESSEL
-// ------------------------------------------------------------------
+// ---- VESSEL ----
 
 // The host's interface to one vessel. It has no virtual destructor: a module
 // destroys its objects through their own class.
@@ -199,8 +198,7 @@ class OAPIFUNC VESSEL {
   int flight_model_;
 };
 
-// ---- VESSEL2
-// -----------------------------------------------------------------
+// ---- VESSEL2 ----
 
 // The callback interface. Every callback has a host default that does
 // nothing (and consumes no key, loads no cockpit); a module overrides those
