@@ -121,7 +121,13 @@ const VesselAnswers& RecordingBackend::AnswersFor(OBJHANDLE vessel) const {
 void* RecordingBackend::NewHandle(const std::string& kind) {
   void* handle = reinterpret_cast<void*>(next_handle_);
   next_handle_ += 0x10;
-  names_[handle] = kind + "#" + std::to_string(++counts_[kind]);
+  return NameHandle(handle, kind);
+}
+
+void* RecordingBackend::NameHandle(void* handle, const std::string& kind) {
+  if (handle != nullptr && names_.count(handle) == 0) {
+    names_[handle] = kind + "#" + std::to_string(++counts_[kind]);
+  }
   return handle;
 }
 
@@ -162,21 +168,28 @@ std::vector<std::string> RecordingBackend::Texts(OBJHANDLE vessel) const {
 // ---- Library ----
 
 void RecordingBackend::InitLib(HINSTANCE module) {
+  if (inner_ != nullptr) inner_->InitLib(module);
   RECORD(nullptr, "InitLib(module)", module);
 }
 
 int RecordingBackend::Date2Int(const char* date) {
-  RECORD(nullptr, Returning(Call("Date2Int", "\"" + std::string(date) + "\""),
-                            date_version));
-  return date_version;
+  const int version = inner_ != nullptr ? inner_->Date2Int(date) : date_version;
+  RECORD(nullptr,
+         Returning(Call("Date2Int", "\"" + std::string(date) + "\""), version));
+  return version;
 }
 
 void RecordingBackend::VesselConstructed(OBJHANDLE vessel, int flight_model) {
+  if (inner_ != nullptr) {
+    inner_->VesselConstructed(vessel, flight_model);
+    NameHandle(vessel, "vessel");
+  }
   RECORD(vessel, Call("VESSEL2", Name(vessel), flight_model));
 }
 
 int RecordingBackend::GetFlightModel(OBJHANDLE vessel) {
-  const int model = AnswersFor(vessel).flight_model;
+  const int model = inner_ != nullptr ? inner_->GetFlightModel(vessel)
+                                      : AnswersFor(vessel).flight_model;
   RECORD(vessel, Returning(Call("GetFlightModel"), model));
   return model;
 }
@@ -184,54 +197,70 @@ int RecordingBackend::GetFlightModel(OBJHANDLE vessel) {
 // ---- Physical description ----
 
 void RecordingBackend::SetSize(OBJHANDLE v, double size) {
+  if (inner_ != nullptr) inner_->SetSize(v, size);
   RECORD(v, Call("SetSize", size));
 }
 void RecordingBackend::SetEmptyMass(OBJHANDLE v, double mass) {
+  if (inner_ != nullptr) inner_->SetEmptyMass(v, mass);
   RECORD(v, Call("SetEmptyMass", mass));
 }
 void RecordingBackend::SetCW(OBJHANDLE v, double a, double b, double c,
                              double d) {
+  if (inner_ != nullptr) inner_->SetCW(v, a, b, c, d);
   RECORD(v, Call("SetCW", a, b, c, d));
 }
 void RecordingBackend::SetWingAspect(OBJHANDLE v, double aspect) {
+  if (inner_ != nullptr) inner_->SetWingAspect(v, aspect);
   RECORD(v, Call("SetWingAspect", aspect));
 }
 void RecordingBackend::SetWingEffectiveness(OBJHANDLE v, double eff) {
+  if (inner_ != nullptr) inner_->SetWingEffectiveness(v, eff);
   RECORD(v, Call("SetWingEffectiveness", eff));
 }
 void RecordingBackend::SetCrossSections(OBJHANDLE v, const VECTOR3& cs) {
+  if (inner_ != nullptr) inner_->SetCrossSections(v, cs);
   RECORD(v, Call("SetCrossSections", cs));
 }
 void RecordingBackend::SetRotDrag(OBJHANDLE v, const VECTOR3& rd) {
+  if (inner_ != nullptr) inner_->SetRotDrag(v, rd);
   RECORD(v, Call("SetRotDrag", rd));
 }
 void RecordingBackend::SetPitchMomentScale(OBJHANDLE v, double scale) {
+  if (inner_ != nullptr) inner_->SetPitchMomentScale(v, scale);
   RECORD(v, Call("SetPitchMomentScale", scale));
 }
 void RecordingBackend::SetBankMomentScale(OBJHANDLE v, double scale) {
+  if (inner_ != nullptr) inner_->SetBankMomentScale(v, scale);
   RECORD(v, Call("SetBankMomentScale", scale));
 }
 void RecordingBackend::SetPMI(OBJHANDLE v, const VECTOR3& pmi) {
+  if (inner_ != nullptr) inner_->SetPMI(v, pmi);
   RECORD(v, Call("SetPMI", pmi));
 }
 void RecordingBackend::SetTrimScale(OBJHANDLE v, double scale) {
+  if (inner_ != nullptr) inner_->SetTrimScale(v, scale);
   RECORD(v, Call("SetTrimScale", scale));
 }
 void RecordingBackend::SetTouchdownPoints(OBJHANDLE v, const VECTOR3& p1,
                                           const VECTOR3& p2,
                                           const VECTOR3& p3) {
+  if (inner_ != nullptr) inner_->SetTouchdownPoints(v, p1, p2, p3);
   RECORD(v, Call("SetTouchdownPoints", p1, p2, p3));
 }
 void RecordingBackend::SetCameraOffset(OBJHANDLE v, const VECTOR3& offset) {
+  if (inner_ != nullptr) inner_->SetCameraOffset(v, offset);
   RECORD(v, Call("SetCameraOffset", offset));
 }
 void RecordingBackend::SetCameraDefaultDirection(OBJHANDLE v,
                                                  const VECTOR3& dir) {
+  if (inner_ != nullptr) inner_->SetCameraDefaultDirection(v, dir);
   RECORD(v, Call("SetCameraDefaultDirection", dir));
 }
 void RecordingBackend::SetCameraRotationRange(OBJHANDLE v, double left,
                                               double right, double up,
                                               double down) {
+  if (inner_ != nullptr)
+    inner_->SetCameraRotationRange(v, left, right, up, down);
   RECORD(v, Call("SetCameraRotationRange", left, right, up, down));
 }
 
@@ -240,7 +269,12 @@ void RecordingBackend::SetCameraRotationRange(OBJHANDLE v, double left,
 AIRFOILHANDLE RecordingBackend::CreateAirfoil(
     OBJHANDLE v, AIRFOIL_ORIENTATION orientation, const VECTOR3& ref,
     AirfoilCoeffFunc coefficients, double chord, double area, double aspect) {
-  auto* airfoil = static_cast<AIRFOILHANDLE>(NewHandle("airfoil"));
+  auto* airfoil = static_cast<AIRFOILHANDLE>(
+      inner_ != nullptr
+          ? NameHandle(inner_->CreateAirfoil(v, orientation, ref, coefficients,
+                                             chord, area, aspect),
+                       "airfoil")
+          : NewHandle("airfoil"));
   RECORD(v,
          Returning(Call("CreateAirfoil", static_cast<int>(orientation), ref,
                         "coefficients", chord, area, aspect),
@@ -254,7 +288,11 @@ CTRLSURFHANDLE RecordingBackend::CreateControlSurface(OBJHANDLE v,
                                                       double area, double dcl,
                                                       const VECTOR3& ref,
                                                       int axis, UINT anim) {
-  auto* surface = static_cast<CTRLSURFHANDLE>(NewHandle("surface"));
+  auto* surface = static_cast<CTRLSURFHANDLE>(
+      inner_ != nullptr ? NameHandle(inner_->CreateControlSurface(
+                                         v, type, area, dcl, ref, axis, anim),
+                                     "surface")
+                        : NewHandle("surface"));
   RECORD(v, Returning(Call("CreateControlSurface", static_cast<int>(type), area,
                            dcl, ref, axis, "anim " + std::to_string(anim)),
                       Name(surface)));
@@ -265,6 +303,8 @@ void RecordingBackend::CreateVariableDragElement(OBJHANDLE v,
                                                  const double* drag,
                                                  double factor,
                                                  const VECTOR3& ref) {
+  if (inner_ != nullptr)
+    inner_->CreateVariableDragElement(v, drag, factor, ref);
   RECORD(v, Call("CreateVariableDragElement", "drag", factor, ref), drag);
 }
 
@@ -274,7 +314,11 @@ PROPELLANT_HANDLE RecordingBackend::CreatePropellantResource(OBJHANDLE v,
                                                              double max_mass,
                                                              double mass,
                                                              double eff) {
-  auto* tank = static_cast<PROPELLANT_HANDLE>(NewHandle("propellant"));
+  auto* tank = static_cast<PROPELLANT_HANDLE>(
+      inner_ != nullptr
+          ? NameHandle(inner_->CreatePropellantResource(v, max_mass, mass, eff),
+                       "propellant")
+          : NewHandle("propellant"));
   RECORD(v, Returning(Call("CreatePropellantResource", max_mass, mass, eff),
                       Name(tank)));
   return tank;
@@ -283,7 +327,12 @@ PROPELLANT_HANDLE RecordingBackend::CreatePropellantResource(OBJHANDLE v,
 THRUSTER_HANDLE RecordingBackend::CreateThruster(
     OBJHANDLE v, const VECTOR3& pos, const VECTOR3& dir, double max_thrust,
     PROPELLANT_HANDLE tank, double isp0, double isp_ref, double p_ref) {
-  auto* thruster = static_cast<THRUSTER_HANDLE>(NewHandle("thruster"));
+  auto* thruster = static_cast<THRUSTER_HANDLE>(
+      inner_ != nullptr
+          ? NameHandle(inner_->CreateThruster(v, pos, dir, max_thrust, tank,
+                                              isp0, isp_ref, p_ref),
+                       "thruster")
+          : NewHandle("thruster"));
   RECORD(v, Returning(Call("CreateThruster", pos, dir, max_thrust, Name(tank),
                            isp0, isp_ref, p_ref),
                       Name(thruster)));
@@ -293,7 +342,11 @@ THRUSTER_HANDLE RecordingBackend::CreateThruster(
 THGROUP_HANDLE RecordingBackend::CreateThrusterGroup(
     OBJHANDLE v, const THRUSTER_HANDLE* thrusters, int count,
     THGROUP_TYPE type) {
-  auto* group = static_cast<THGROUP_HANDLE>(NewHandle("thgroup"));
+  auto* group = static_cast<THGROUP_HANDLE>(
+      inner_ != nullptr
+          ? NameHandle(inner_->CreateThrusterGroup(v, thrusters, count, type),
+                       "thgroup")
+          : NewHandle("thgroup"));
   if (recording_) {
     std::string list = "[";
     for (int i = 0; i < count; ++i) {
@@ -308,21 +361,25 @@ THGROUP_HANDLE RecordingBackend::CreateThrusterGroup(
 
 void RecordingBackend::SetThrusterMax0(OBJHANDLE v, THRUSTER_HANDLE th,
                                        double max_thrust) {
+  if (inner_ != nullptr) inner_->SetThrusterMax0(v, th, max_thrust);
   RECORD(v, Call("SetThrusterMax0", Name(th), max_thrust));
 }
 
 double RecordingBackend::GetThrusterLevel(OBJHANDLE v, THRUSTER_HANDLE th) {
-  const double level = AnswersFor(v).thruster_level;
+  const double level = inner_ != nullptr ? inner_->GetThrusterLevel(v, th)
+                                         : AnswersFor(v).thruster_level;
   RECORD(v, Returning(Call("GetThrusterLevel", Name(th)), level));
   return level;
 }
 
 void RecordingBackend::SetFuelMass(OBJHANDLE v, double mass) {
+  if (inner_ != nullptr) inner_->SetFuelMass(v, mass);
   RECORD(v, Call("SetFuelMass", mass));
 }
 
 void RecordingBackend::AddForce(OBJHANDLE v, const VECTOR3& force,
                                 const VECTOR3& point) {
+  if (inner_ != nullptr) inner_->AddForce(v, force, point);
   RECORD(v, Call("AddForce", force, point));
 }
 
@@ -332,7 +389,8 @@ MESHHANDLE RecordingBackend::LoadMeshGlobal(const char* name) {
   // The host keeps one template per name.
   MESHHANDLE& mesh = meshes_[name];
   if (mesh == nullptr) {
-    mesh = static_cast<MESHHANDLE>(NewHandle("mesh"));
+    mesh = static_cast<MESHHANDLE>(
+        inner_ != nullptr ? inner_->LoadMeshGlobal(name) : NewHandle("mesh"));
     names_[mesh] = "mesh \"" + std::string(name) + "\"";
   }
   RECORD(nullptr,
@@ -343,7 +401,8 @@ MESHHANDLE RecordingBackend::LoadMeshGlobal(const char* name) {
 
 UINT RecordingBackend::AddMesh(OBJHANDLE v, MESHHANDLE mesh,
                                const VECTOR3* offset) {
-  const UINT index = RecordFor(v).meshes++;
+  const UINT index = inner_ != nullptr ? inner_->AddMesh(v, mesh, offset)
+                                       : RecordFor(v).meshes++;
   RECORD(v, Returning(Call("AddMesh", Name(mesh),
                            offset != nullptr ? FormatVector(*offset) : "none"),
                       index));
@@ -352,21 +411,26 @@ UINT RecordingBackend::AddMesh(OBJHANDLE v, MESHHANDLE mesh,
 
 UINT RecordingBackend::InsertMesh(OBJHANDLE v, MESHHANDLE mesh, UINT index,
                                   const VECTOR3* offset) {
+  const UINT inserted =
+      inner_ != nullptr ? inner_->InsertMesh(v, mesh, index, offset) : index;
   RECORD(v, Returning(Call("InsertMesh", Name(mesh), index,
                            offset != nullptr ? FormatVector(*offset) : "none"),
-                      index));
-  return index;
+                      inserted));
+  return inserted;
 }
 
 void RecordingBackend::SetMeshVisibilityMode(OBJHANDLE v, UINT index,
                                              WORD mode) {
+  if (inner_ != nullptr) inner_->SetMeshVisibilityMode(v, index, mode);
   RECORD(v, Call("SetMeshVisibilityMode", index, static_cast<int>(mode)));
 }
 
 // ---- Animations ----
 
 UINT RecordingBackend::CreateAnimation(OBJHANDLE v, double initial_state) {
-  const UINT anim = RecordFor(v).animations++;
+  const UINT anim = inner_ != nullptr
+                        ? inner_->CreateAnimation(v, initial_state)
+                        : RecordFor(v).animations++;
   RECORD(v, Returning(Call("CreateAnimation", initial_state), anim));
   return anim;
 }
@@ -374,8 +438,12 @@ UINT RecordingBackend::CreateAnimation(OBJHANDLE v, double initial_state) {
 ANIMATIONCOMPONENT_HANDLE RecordingBackend::AddAnimationComponent(
     OBJHANDLE v, UINT anim, double state0, double state1,
     const MGROUP_TRANSFORM* transform, ANIMATIONCOMPONENT_HANDLE parent) {
-  auto* component =
-      static_cast<ANIMATIONCOMPONENT_HANDLE>(NewHandle("component"));
+  auto* component = static_cast<ANIMATIONCOMPONENT_HANDLE>(
+      inner_ != nullptr
+          ? NameHandle(inner_->AddAnimationComponent(v, anim, state0, state1,
+                                                     transform, parent),
+                       "component")
+          : NewHandle("component"));
   RECORD(v,
          Returning(
              Call("AddAnimationComponent", anim, state0, state1,
@@ -387,8 +455,10 @@ ANIMATIONCOMPONENT_HANDLE RecordingBackend::AddAnimationComponent(
 }
 
 bool RecordingBackend::SetAnimation(OBJHANDLE v, UINT anim, double state) {
+  const bool set =
+      inner_ != nullptr ? inner_->SetAnimation(v, anim, state) : true;
   RECORD(v, Call("SetAnimation", anim, state));
-  return true;
+  return set;
 }
 
 // ---- Flight state ----
@@ -396,7 +466,9 @@ bool RecordingBackend::SetAnimation(OBJHANDLE v, UINT anim, double state) {
 double RecordingBackend::GetAirspeed(OBJHANDLE v) {
   double airspeed = 0.0;
   const auto found = vessels_.find(v);
-  if (found == vessels_.end()) {
+  if (inner_ != nullptr) {
+    airspeed = inner_->GetAirspeed(v);
+  } else if (found == vessels_.end()) {
     airspeed = AnswersFor(v).airspeed;
   } else {
     VesselAnswers& answers = found->second.answers;
@@ -411,34 +483,40 @@ double RecordingBackend::GetAirspeed(OBJHANDLE v) {
 }
 
 double RecordingBackend::GetAltitude(OBJHANDLE v) {
-  const double altitude = AnswersFor(v).altitude;
+  const double altitude =
+      inner_ != nullptr ? inner_->GetAltitude(v) : AnswersFor(v).altitude;
   RECORD(v, Returning(Call("GetAltitude"), altitude));
   return altitude;
 }
 
 double RecordingBackend::GetPitch(OBJHANDLE v) {
-  const double pitch = AnswersFor(v).pitch;
+  const double pitch =
+      inner_ != nullptr ? inner_->GetPitch(v) : AnswersFor(v).pitch;
   RECORD(v, Returning(Call("GetPitch"), pitch));
   return pitch;
 }
 
 double RecordingBackend::GetBank(OBJHANDLE v) {
-  const double bank = AnswersFor(v).bank;
+  const double bank =
+      inner_ != nullptr ? inner_->GetBank(v) : AnswersFor(v).bank;
   RECORD(v, Returning(Call("GetBank"), bank));
   return bank;
 }
 
 double RecordingBackend::GetControlSurfaceLevel(OBJHANDLE v,
                                                 AIRCTRL_TYPE type) {
-  const double level =
-      type == AIRCTRL_RUDDER ? AnswersFor(v).rudder_level : 0.0;
+  const double level = inner_ != nullptr
+                           ? inner_->GetControlSurfaceLevel(v, type)
+                       : type == AIRCTRL_RUDDER ? AnswersFor(v).rudder_level
+                                                : 0.0;
   RECORD(v, Returning(Call("GetControlSurfaceLevel", static_cast<int>(type)),
                       level));
   return level;
 }
 
 bool RecordingBackend::GroundContact(OBJHANDLE v) {
-  const bool contact = AnswersFor(v).ground_contact;
+  const bool contact = inner_ != nullptr ? inner_->GroundContact(v)
+                                         : AnswersFor(v).ground_contact;
   RECORD(v, Returning(Call("GroundContact"), contact));
   return contact;
 }
@@ -446,17 +524,25 @@ bool RecordingBackend::GroundContact(OBJHANDLE v) {
 // ---- Simulation-wide ----
 
 double RecordingBackend::GetTimeAcceleration() {
-  RECORD(nullptr,
-         Returning(Call("oapiGetTimeAcceleration"), time_acceleration));
-  return time_acceleration;
+  const double warp =
+      inner_ != nullptr ? inner_->GetTimeAcceleration() : time_acceleration;
+  RECORD(nullptr, Returning(Call("oapiGetTimeAcceleration"), warp));
+  return warp;
 }
 
 void RecordingBackend::SetTimeAcceleration(double warp) {
+  if (inner_ != nullptr) inner_->SetTimeAcceleration(warp);
   RECORD(nullptr, Call("oapiSetTimeAcceleration", warp));
   if (!keeps_time_acceleration) time_acceleration = warp;
 }
 
 int RecordingBackend::GetFocusHeading(double* heading) {
+  if (inner_ != nullptr) {
+    const int result = inner_->GetFocusHeading(heading);
+    RECORD(nullptr,
+           Returning(Call("oapiGetFocusHeading"), FormatNumber(*heading)));
+    return result;
+  }
   if (writes_focus_heading) *heading = focus_heading;
   RECORD(nullptr, Returning(Call("oapiGetFocusHeading"),
                             writes_focus_heading ? FormatNumber(focus_heading)
@@ -465,7 +551,9 @@ int RecordingBackend::GetFocusHeading(double* heading) {
 }
 
 double RecordingBackend::GetInducedDrag(double cl, double aspect, double eff) {
-  const double drag = cl * cl / (M_PI * aspect * eff);
+  const double drag = inner_ != nullptr
+                          ? inner_->GetInducedDrag(cl, aspect, eff)
+                          : cl * cl / (M_PI * aspect * eff);
   RECORD(nullptr, Returning(Call("oapiGetInducedDrag", cl, aspect, eff), drag));
   return drag;
 }

@@ -44,6 +44,13 @@ struct VesselAnswers {
 
 class RecordingBackend final : public HostBackend {
  public:
+  RecordingBackend() = default;
+  // Records in front of another back end: every call is passed on to
+  // `answers_from` and recorded with its answer, and the handles it hands
+  // out are named as this back end names its own. The per-vessel answers
+  // below are then unused.
+  explicit RecordingBackend(HostBackend* answers_from) : inner_(answers_from) {}
+
   // A new, distinct vessel handle ("vessel#1", "vessel#2", ...).
   OBJHANDLE NewVessel();
   VesselAnswers& Answers(OBJHANDLE vessel);
@@ -137,9 +144,12 @@ class RecordingBackend final : public HostBackend {
   void Record(OBJHANDLE vessel, std::string text, const void* kept = nullptr);
   // Hands out a new handle named `kind`#N.
   void* NewHandle(const std::string& kind);
+  // Names `handle` `kind`#N unless it has a name already.
+  void* NameHandle(void* handle, const std::string& kind);
   VesselRecord& RecordFor(OBJHANDLE vessel);
   const VesselAnswers& AnswersFor(OBJHANDLE vessel) const;
 
+  HostBackend* inner_ = nullptr;
   bool recording_ = true;
   std::vector<RecordedCall> calls_;
   std::map<const void*, std::string> names_;
