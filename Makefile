@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 .PHONY: fly test test-sanitize build deps format check-format bench clean
 
 fly: build
-	$(BUILD)/zelvar-demo
+	$(BUILD)/flight-host
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

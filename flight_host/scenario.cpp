@@ -1,0 +1,334 @@
+#include "flight_host/scenario.h"
+
+#include <toml++/toml.h>
+
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+
+namespace flight_host {
+namespace {
+
+// Reads one TOML table, rejecting keys it does not know, with every error
+// naming the file and the line.
+class TableReader {
+ public:
+  TableReader(const toml::table& table, const std::string& file,
+              std::initializer_list<const char*> allowed)
+      : table_(table), file_(file) {
+    const std::set<std::string> known(allowed.begin(), allowed.end());
+    for (const auto& [key, node] : table_) {
+      if (known.count(std::string(key.str())) == 0) {
+        Fail(node, "unknown key '" + std::string(key.str()) + "'");
+      }
+    }
+  }
+
+  [[noreturn]] void Fail(const toml::node& node,
+                         const std::string& problem) const {
+    throw ScenarioError(file_ + ":" + std::to_string(node.source().begin.line) +
+                        ": " + problem);
+  }
+  [[noreturn]] void FailHere(const std::string& problem) const {
+    Fail(table_, problem);
+  }
+
+  const toml::node* Node(const char* key) const { return table_.get(key); }
+  int Line() const { return static_cast<int>(table_.source().begin.line); }
+
+  // A finite number within [low, high], if present.
+  std::optional<double> Number(const char* key, double low = -1e12,
+                               double high = 1e12) const {
+    const toml::node* node = Node(key);
+    if (node == nullptr) return std::nullopt;
+    std::optional<double> value = node->value<double>();
+    if (!value || !(node->is_number())) {
+      Fail(*node, "'" + std::string(key) + "' must be a number");
+    }
+    if (!std::isfinite(*value) || *value < low || *value > high) {
+      std::ostringstream range;
+      range << "'" << key << "' must lie between " << low << " and " << high;
+      Fail(*node, range.str());
+    }
+    return value;
+  }
+
+  std::optional<bool> Bool(const char* key) const {
+    const toml::node* node = Node(key);
+    if (node == nullptr) return std::nullopt;
+    if (!node->is_boolean()) {
+      Fail(*node, "'" + std::string(key) + "' must be true or false");
+    }
+    return node->value<bool>();
+  }
+
+  std::optional<std::string> String(const char* key) const {
+    const toml::node* node = Node(key);
+    if (node == nullptr) return std::nullopt;
+    if (!node->is_string()) {
+      Fail(*node, "'" + std::string(key) + "' must be a string");
+    }
+    return node->value<std::string>();
+  }
+
+  const toml::table* Table(const char* key) const {
+    const toml::node* node = Node(key);
+    if (node == nullptr) return nullptr;
+    if (!node->is_table()) {
+      Fail(*node, "'" + std::string(key) + "' must be a table");
+    }
+    return node->as_table();
+  }
+
+  const std::string& file() const { return file_; }
+
+ private:
+  const toml::table& table_;
+  const std::string& file_;
+};
+
+Conditions ReadConditions(const toml::table& table, const std::string& file) {
+  const TableReader r(table, file,
+                      {"airspeed_above", "airspeed_below", "altitude_above",
+                       "altitude_below", "on_ground", "stopped"});
+  Conditions c;
+  c.airspeed_above = r.Number("airspeed_above");
+  c.airspeed_below = r.Number("airspeed_below");
+  c.altitude_above = r.Number("altitude_above");
+  c.altitude_below = r.Number("altitude_below");
+  c.on_ground = r.Bool("on_ground");
+  c.stopped = r.Bool("stopped");
+  return c;
+}
+
+AutopilotCommand ReadAutopilot(const toml::node& node,
+                               const std::string& file) {
+  AutopilotCommand command;
+  if (node.is_string()) {
+    if (node.value<std::string>() != "off") {
+      throw ScenarioError(file + ":" +
+                          std::to_string(node.source().begin.line) +
+                          ": 'autopilot' must be \"off\" or a table");
+    }
+    command.off = true;
+    return command;
+  }
+  if (!node.is_table()) {
+    throw ScenarioError(file + ":" + std::to_string(node.source().begin.line) +
+                        ": 'autopilot' must be \"off\" or a table");
+  }
+  const TableReader r(*node.as_table(), file,
+                      {"off", "pitch", "climb_rate", "altitude", "heading",
+                       "bank", "airspeed"});
+  command.off = r.Bool("off").value_or(false);
+  command.pitch_deg = r.Number("pitch", -90.0, 90.0);
+  command.climb_rate_mps = r.Number("climb_rate", -200.0, 200.0);
+  command.altitude_m = r.Number("altitude", -1000.0, 100000.0);
+  command.heading_deg = r.Number("heading", 0.0, 360.0);
+  command.bank_deg = r.Number("bank", -80.0, 80.0);
+  command.airspeed_mps = r.Number("airspeed", 0.0, 10000.0);
+  const int vertical = command.pitch_deg.has_value() +
+                       command.climb_rate_mps.has_value() +
+                       command.altitude_m.has_value();
+  if (vertical > 1) {
+    r.FailHere("'autopilot' holds one of pitch, climb_rate and altitude");
+  }
+  if (command.heading_deg && command.bank_deg) {
+    r.FailHere("'autopilot' holds heading or bank, not both");
+  }
+  return command;
+}
+
+AutopilotCommand ReadApproach(const toml::table& table,
+                              const std::string& file) {
+  const TableReader r(table, file,
+                      {"airspeed", "descent_rate", "flare_height"});
+  AutopilotCommand command;
+  command.approach = true;
+  command.approach_airspeed_mps =
+      r.Number("airspeed", 1.0, 10000.0).value_or(60.0);
+  command.descent_rate_mps = r.Number("descent_rate", 0.1, 100.0).value_or(3.0);
+  command.flare_height_m = r.Number("flare_height", 0.0, 1000.0).value_or(12.0);
+  return command;
+}
+
+std::vector<DWORD> ReadKeys(const TableReader& r) {
+  std::vector<DWORD> keys;
+  auto add = [&](const toml::node& node) {
+    const std::optional<std::string> name = node.value<std::string>();
+    const std::optional<DWORD> code =
+        name ? KeyCode(*name) : std::optional<DWORD>{};
+    if (!node.is_string() || !code) {
+      r.Fail(node,
+             "unknown key name; use a letter, a digit or a scan code "
+             "such as \"0x22\"");
+    }
+    keys.push_back(*code);
+  };
+  if (const toml::node* key = r.Node("key")) add(*key);
+  if (const toml::node* list = r.Node("keys")) {
+    if (!list->is_array()) r.Fail(*list, "'keys' must be a list of key names");
+    for (const toml::node& key : *list->as_array()) add(key);
+  }
+  return keys;
+}
+
+Event ReadEvent(const toml::table& table, const std::string& file) {
+  const TableReader r(
+      table, file,
+      {"at", "after", "when", "phase", "key", "keys", "throttle", "elevator",
+       "aileron", "rudder", "elevator_trim", "brakes", "time_acceleration",
+       "cockpit", "autopilot", "approach", "end"});
+  Event e;
+  e.line = r.Line();
+  e.at_s = r.Number("at", 0.0, 1e7);
+  e.after_s = r.Number("after", 0.0, 1e7);
+  if (const toml::table* when = r.Table("when")) {
+    e.when = ReadConditions(*when, file);
+  }
+  e.phase = r.String("phase").value_or("");
+  e.keys = ReadKeys(r);
+  e.throttle = r.Number("throttle", 0.0, 1.0);
+  e.elevator = r.Number("elevator", -1.0, 1.0);
+  e.aileron = r.Number("aileron", -1.0, 1.0);
+  e.rudder = r.Number("rudder", -1.0, 1.0);
+  e.elevator_trim = r.Number("elevator_trim", -1.0, 1.0);
+  e.brakes = r.Number("brakes", 0.0, 1.0);
+  e.time_acceleration = r.Number("time_acceleration", 0.1, 100000.0);
+  e.cockpit = r.Bool("cockpit").value_or(false);
+  e.end = r.Bool("end").value_or(false);
+  if (const toml::node* autopilot = r.Node("autopilot")) {
+    e.autopilot = ReadAutopilot(*autopilot, file);
+  }
+  if (const toml::table* approach = r.Table("approach")) {
+    if (e.autopilot) {
+      r.Fail(*r.Node("approach"),
+             "an event sets 'autopilot' or 'approach', not both");
+    }
+    e.autopilot = ReadApproach(*approach, file);
+  }
+  return e;
+}
+
+VesselSpec ReadVessel(const toml::table& table, const std::string& file,
+                      int index) {
+  const TableReader r(table, file,
+                      {"name", "module", "start", "altitude", "airspeed",
+                       "heading", "flight_model", "animations", "event"});
+  VesselSpec v;
+  v.name = r.String("name").value_or("vessel" + std::to_string(index + 1));
+  const std::optional<std::string> module = r.String("module");
+  if (!module || module->empty()) r.FailHere("a vessel needs a 'module'");
+  v.module = *module;
+  const std::string start = r.String("start").value_or("runway");
+  if (start != "runway" && start != "flight") {
+    r.Fail(*r.Node("start"), "'start' must be \"runway\" or \"flight\"");
+  }
+  v.in_flight = start == "flight";
+  v.altitude_m = r.Number("altitude", 0.0, 100000.0).value_or(0.0);
+  v.airspeed_mps = r.Number("airspeed", 0.0, 10000.0).value_or(0.0);
+  v.heading_deg = r.Number("heading", 0.0, 360.0).value_or(90.0);
+  v.flight_model = static_cast<int>(r.Number("flight_model", 0, 1).value_or(1));
+  if (v.in_flight && v.altitude_m <= 0.0) {
+    r.FailHere("a vessel that starts in flight needs an 'altitude' above 0");
+  }
+  if (const toml::table* names = r.Table("animations")) {
+    for (const auto& [key, node] : *names) {
+      const std::optional<int64_t> number = node.value<int64_t>();
+      if (!node.is_integer() || *number < 0) {
+        r.Fail(node, "animation numbers are whole numbers from 0");
+      }
+      v.animation_names[std::string(key.str())] = static_cast<int>(*number);
+    }
+  }
+  if (const toml::node* events = r.Node("event")) {
+    const toml::array* list = events->as_array();
+    if (list == nullptr) r.Fail(*events, "'event' must be [[vessel.event]]");
+    for (const toml::node& event : *list) {
+      if (!event.is_table()) r.Fail(event, "an event must be a table");
+      v.timeline.push_back(ReadEvent(*event.as_table(), file));
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+Scenario ParseScenario(const std::string& text, const std::string& file) {
+  toml::table root;
+  try {
+    root = toml::parse(text, file);
+  } catch (const toml::parse_error& error) {
+    throw ScenarioError(file + ":" + std::to_string(error.source().begin.line) +
+                        ": " + std::string(error.description()));
+  }
+  const TableReader r(root, file, {"title", "simulation", "vessel"});
+  Scenario s;
+  s.file = file;
+  s.title = r.String("title").value_or("");
+  if (const toml::table* sim = r.Table("simulation")) {
+    const TableReader sr(*sim, file,
+                         {"frame_rate", "time_acceleration", "duration",
+                          "telemetry_rate", "progress_interval"});
+    s.frame_rate_hz = sr.Number("frame_rate", 1.0, 10000.0).value_or(60.0);
+    s.time_acceleration =
+        sr.Number("time_acceleration", 0.1, 100000.0).value_or(1.0);
+    s.duration_s = sr.Number("duration", 0.0, 1e7).value_or(1800.0);
+    s.telemetry_rate_hz =
+        sr.Number("telemetry_rate", 0.01, 10000.0).value_or(10.0);
+    s.progress_interval_s =
+        sr.Number("progress_interval", 0.0, 1e7).value_or(30.0);
+  }
+  const toml::node* vessels = r.Node("vessel");
+  if (vessels == nullptr || !vessels->is_array() ||
+      vessels->as_array()->empty()) {
+    throw ScenarioError(file + ":1: a scenario needs at least one [[vessel]]");
+  }
+  std::set<std::string> names;
+  for (const toml::node& node : *vessels->as_array()) {
+    if (!node.is_table()) r.Fail(node, "a vessel must be a table");
+    VesselSpec vessel =
+        ReadVessel(*node.as_table(), file, static_cast<int>(s.vessels.size()));
+    if (!names.insert(vessel.name).second) {
+      r.Fail(node, "two vessels are named '" + vessel.name + "'");
+    }
+    s.vessels.push_back(std::move(vessel));
+  }
+  return s;
+}
+
+Scenario LoadScenarioFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScenarioError(path + ": cannot read the scenario file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseScenario(text.str(), path);
+}
+
+std::optional<DWORD> KeyCode(const std::string& name) {
+  // Scan codes of the main keyboard block.
+  static const std::map<std::string, DWORD> kNames = {
+      {"1", 0x02}, {"2", 0x03},    {"3", 0x04}, {"4", 0x05}, {"5", 0x06},
+      {"6", 0x07}, {"7", 0x08},    {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B},
+      {"Q", 0x10}, {"W", 0x11},    {"E", 0x12}, {"R", 0x13}, {"T", 0x14},
+      {"Y", 0x15}, {"U", 0x16},    {"I", 0x17}, {"O", 0x18}, {"P", 0x19},
+      {"A", 0x1E}, {"S", 0x1F},    {"D", 0x20}, {"F", 0x21}, {"G", 0x22},
+      {"H", 0x23}, {"J", 0x24},    {"K", 0x25}, {"L", 0x26}, {"Z", 0x2C},
+      {"X", 0x2D}, {"C", 0x2E},    {"V", 0x2F}, {"B", 0x30}, {"N", 0x31},
+      {"M", 0x32}, {"SPACE", 0x39}};
+  std::string upper;
+  for (char c : name) upper += static_cast<char>(std::toupper(c));
+  const auto found = kNames.find(upper);
+  if (found != kNames.end()) return found->second;
+  try {
+    std::size_t used = 0;
+    const unsigned long code = std::stoul(name, &used, 0);
+    if (used == name.size() && code <= 0xFF) return static_cast<DWORD>(code);
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace flight_host
