@@ -196,6 +196,10 @@ void FlightRun::CreateVessels() {
     } else {
       PlaceOnGround(*c.body, c.spec->heading_deg * kDeg);
     }
+    // Side by side, 30 m apart, so that no two start in the same place.
+    c.body->body.position.x() +=
+        30.0 * static_cast<double>(&craft - &crafts_.front());
+    UpdateReadings(*c.body);
     c.on_ground = c.body->readings.ground_contact;
     c.vessel->clbkPostCreation();
     AfterCallback(&c, 0.0);

@@ -1,0 +1,256 @@
+// Whole flights of the built modules: the built-in circuit reaches its
+// milestones, two Zelvars act independently, and bad input is refused
+// without leaving output behind.
+#include "flight_host/flight.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "flight_host/default_scenario.h"
+#include "flight_host/module_library.h"
+
+namespace flight_host {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// Telemetry read back by column name.
+class Telemetry {
+ public:
+  explicit Telemetry(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    std::istringstream header(line);
+    for (std::string name; std::getline(header, name, ',');) {
+      columns_[name] = columns_.size();
+    }
+    while (std::getline(in, line)) {
+      std::vector<double> row;
+      std::istringstream fields(line);
+      for (std::string field; std::getline(fields, field, ',');) {
+        row.push_back(std::stod(field));
+      }
+      rows_.push_back(std::move(row));
+    }
+  }
+  std::size_t size() const { return rows_.size(); }
+  double At(std::size_t row, const std::string& column) const {
+    return rows_.at(row).at(columns_.at(column));
+  }
+  bool Has(const std::string& column) const { return columns_.count(column); }
+  // The first row at which `holds` is true, or size().
+  template <typename Predicate>
+  std::size_t Find(Predicate holds, std::size_t from = 0) const {
+    for (std::size_t r = from; r < rows_.size(); ++r) {
+      if (holds(r)) return r;
+    }
+    return rows_.size();
+  }
+
+ private:
+  std::map<std::string, std::size_t> columns_;
+  std::vector<std::vector<double>> rows_;
+};
+
+class FlightTest : public ::testing::Test {
+ protected:
+  FlightTest() : dir_(fs::temp_directory_path() / "flight_test") {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    options_.module_dir = ZELVAR_MODULE_DIR;
+    options_.sound_library = SOUND_STANDIN_DIR "/OrbiterSound.so";
+    options_.output_prefix = (dir_ / "flight").string();
+    options_.plot = false;
+    options_.progress = nullptr;
+    previous_ = fs::current_path();
+    fs::current_path(dir_);  // a sound log, if any, lands here
+  }
+  ~FlightTest() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_, previous_;
+  FlightOptions options_;
+};
+
+TEST_F(FlightTest, BuiltInCircuitReachesEveryMilestone) {
+  const FlightResult result =
+      Fly(ParseScenario(kDefaultScenario, "<built-in>"), options_);
+  ASSERT_EQ(result.vessels.size(), 1u);
+  const VesselSummary& s = result.vessels[0];
+  const Telemetry t(s.csv_path);
+  for (const char* column :
+       {"t_s", "airspeed_mps", "altitude_m", "pitch_deg", "bank_deg",
+        "heading_deg", "ground_contact", "thrust_level", "thrust_max_n",
+        "fuel_kg", "anim_0", "anim_17"}) {
+    EXPECT_TRUE(t.Has(column)) << column;
+  }
+  const auto gear = [&](std::size_t r) { return t.At(r, "anim_1"); };
+  const auto canopy = [&](std::size_t r) { return t.At(r, "anim_16"); };
+  const auto airborne = [&](std::size_t r) {
+    return t.At(r, "ground_contact") == 0.0;
+  };
+
+  // The canopy opens fully and closes again on the ground.
+  const std::size_t open = t.Find([&](auto r) { return canopy(r) == 1.0; });
+  ASSERT_LT(open, t.size());
+  EXPECT_FALSE(airborne(open));
+  EXPECT_LT(t.Find([&](auto r) { return canopy(r) == 0.0; }, open), t.size());
+
+  // Liftoff, then the gear comes fully up in the air.
+  ASSERT_TRUE(s.liftoff_time_s.has_value());
+  EXPECT_GT(*s.liftoff_distance_m, 100.0);
+  EXPECT_LT(*s.liftoff_distance_m, 1000.0);
+  const std::size_t up = t.Find([&](auto r) { return gear(r) == 1.0; });
+  ASSERT_LT(up, t.size());
+  EXPECT_TRUE(airborne(up));
+  EXPECT_GT(t.At(up, "t_s"), *s.liftoff_time_s);
+
+  // The envelope: thrust cut and speed held at 177 m/s, below 7000 m.
+  EXPECT_GE(s.max_airspeed_mps, 177.0);
+  EXPECT_LT(s.max_airspeed_mps, 178.5);
+  EXPECT_LT(s.max_altitude_m, 7000.0);
+  const std::size_t cut = t.Find(
+      [&](auto r) { return airborne(r) && t.At(r, "thrust_max_n") == 0.0; });
+  ASSERT_LT(cut, t.size());
+  EXPECT_GE(t.At(cut, "airspeed_mps"), 177.0);
+
+  // The gear comes down again before a gentle touchdown; she stops.
+  ASSERT_TRUE(s.touchdown_time_s.has_value());
+  const std::size_t touchdown =
+      t.Find([&](auto r) { return t.At(r, "t_s") >= *s.touchdown_time_s; });
+  EXPECT_EQ(gear(touchdown), 0.0);
+  EXPECT_GT(*s.touchdown_sink_mps, 0.0);
+  EXPECT_LT(*s.touchdown_sink_mps, 1.0);
+  EXPECT_LT(*s.touchdown_speed_mps, 75.0);
+  ASSERT_TRUE(s.stop_time_s.has_value());
+  EXPECT_LT(*s.stop_distance_m, 1500.0);
+
+  // Parked with the engine off and the propeller at rest.
+  const std::size_t last = t.size() - 1;
+  EXPECT_LT(t.At(last, "airspeed_mps"), 0.1);
+  EXPECT_EQ(t.At(last, "thrust_level"), 0.0);
+  EXPECT_EQ(t.At(last, "anim_6"), 0.0);
+  EXPECT_GT(s.fuel_used_kg, 100.0);
+  EXPECT_EQ(s.cues, (std::map<std::string, int>{{"Zelvar-Canopy.wav", 2},
+                                                {"Zelvar-Gear.wav", 2},
+                                                {"Zelvar-Start.wav", 1}}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"flight.csv"});
+}
+
+TEST_F(FlightTest, TwoZelvarsFlyTheirOwnTimelines) {
+  options_.plot = true;
+  const FlightResult result =
+      Fly(LoadScenarioFile(SCENARIO_DIR "/two-zelvars.toml"), options_);
+  ASSERT_EQ(result.vessels.size(), 2u);
+  const Telemetry flier(result.vessels[0].csv_path);
+  const Telemetry taxier(result.vessels[1].csv_path);
+  auto max_of = [](const Telemetry& t, const char* column) {
+    double m = -1e300;
+    for (std::size_t r = 0; r < t.size(); ++r) m = std::max(m, t.At(r, column));
+    return m;
+  };
+  // One retracts its gear and flies; the other opens its canopy and stays.
+  EXPECT_EQ(max_of(flier, "anim_1"), 1.0);
+  EXPECT_EQ(max_of(flier, "anim_16"), 0.0);
+  EXPECT_EQ(max_of(taxier, "anim_1"), 0.0);
+  EXPECT_EQ(max_of(taxier, "anim_16"), 1.0);
+  EXPECT_GT(max_of(flier, "altitude_m"), 400.0);
+  EXPECT_LT(max_of(taxier, "altitude_m"), 3.0);
+  EXPECT_TRUE(result.vessels[0].liftoff_time_s.has_value());
+  EXPECT_FALSE(result.vessels[1].liftoff_time_s.has_value());
+  EXPECT_EQ(result.vessels[1].cues.count("Zelvar-Gear.wav"), 0u);
+  EXPECT_EQ(Files(), (std::vector<std::string>{
+                         "flight-Zelvar.csv", "flight-Zelvar.png",
+                         "flight-Zelvar1024.csv", "flight-Zelvar1024.png"}));
+}
+
+TEST_F(FlightTest, RetractingTheNoseGearOnTheGroundDropsTheNose) {
+  const FlightResult result = Fly(ParseScenario(R"(
+[simulation]
+duration = 15
+telemetry_rate = 1
+[[vessel]]
+module = "Zelvar"
+[[vessel.event]]
+at = 2
+key = "G"
+)",
+                                                "nose.toml"),
+                                  options_);
+  const Telemetry t(result.vessels[0].csv_path);
+  const std::size_t last = t.size() - 1;
+  EXPECT_EQ(t.At(last, "anim_1"), 1.0);
+  EXPECT_EQ(t.At(last, "ground_contact"), 1.0);
+  EXPECT_LT(t.At(last, "pitch_deg"), t.At(0, "pitch_deg") - 10.0);
+  EXPECT_LT(t.At(last, "altitude_m"), t.At(0, "altitude_m"));
+}
+
+TEST_F(FlightTest, BadModulesAreNamedAndLeaveNoOutput) {
+  struct Case {
+    std::string module;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"NoSuchModule", "NoSuchModule.so: no such vessel module"},
+      {SOUND_STANDIN_DIR "/OrbiterSound.so",
+       "not a vessel module: it does not export 'ovcInit'"},
+  };
+  for (const Case& c : cases) {
+    const Scenario scenario = ParseScenario(
+        "[[vessel]]\nmodule = \"" + c.module + "\"\n", "bad.toml");
+    try {
+      Fly(scenario, options_);
+      ADD_FAILURE() << c.module << " flew";
+    } catch (const FlightError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(c.message));
+    }
+    EXPECT_TRUE(Files().empty()) << c.module;
+  }
+}
+
+TEST_F(FlightTest, UnwritableOutputFolderStopsTheFlightBeforeItStarts) {
+  std::ofstream(dir_ / "a-file") << "not a folder";
+  options_.output_prefix = (dir_ / "a-file" / "flight").string();
+  try {
+    Fly(ParseScenario(kDefaultScenario, "<built-in>"), options_);
+    ADD_FAILURE() << "flew";
+  } catch (const FlightError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("a-file/flight.csv: cannot write"));
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"a-file"});
+}
+
+TEST_F(FlightTest, TraceNamesAVesselOfTheScenario) {
+  options_.trace_vessel = "Nobody";
+  EXPECT_THROW(Fly(ParseScenario(kDefaultScenario, "<built-in>"), options_),
+               FlightError);
+}
+
+TEST(ModulePathTest, NamesGoToTheModuleFolderPathsToTheScenario) {
+  EXPECT_EQ(ResolveModulePath("Zelvar", "/s/a.toml", "/m"), "/m/Zelvar.so");
+  EXPECT_EQ(ResolveModulePath("Zelvar.dll", "/s/a.toml", "/m"),
+            "/m/Zelvar.dll");
+  EXPECT_EQ(ResolveModulePath("./x/Z.so", "/s/a.toml", "/m"), "/s/./x/Z.so");
+  EXPECT_EQ(ResolveModulePath("/abs/Z.so", "/s/a.toml", "/m"), "/abs/Z.so");
+}
+
+}  // namespace
+}  // namespace flight_host
