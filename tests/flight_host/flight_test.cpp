@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,7 +63,12 @@ class Telemetry {
 
 class FlightTest : public ::testing::Test {
  protected:
-  FlightTest() : dir_(fs::temp_directory_path() / "flight_test") {
+  // A folder of the test's own: ctest runs tests in parallel.
+  FlightTest()
+      : dir_(
+            fs::temp_directory_path() /
+            ("flight_test_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     options_.module_dir = ZELVAR_MODULE_DIR;
