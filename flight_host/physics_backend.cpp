@@ -7,6 +7,11 @@
 #include <cstring>
 
 namespace flight_host {
+namespace {
+
+constexpr std::uintptr_t kFirstComponentHandle = 0x10000000;
+
+}  // namespace
 
 SimulatedVessel& PhysicsBackend::AddVessel(const std::string& name) {
   vessels_.push_back(std::make_unique<SimulatedVessel>());
@@ -309,8 +314,9 @@ ANIMATIONCOMPONENT_HANDLE PhysicsBackend::AddAnimationComponent(
     OBJHANDLE, UINT, double, double, const MGROUP_TRANSFORM*,
     ANIMATIONCOMPONENT_HANDLE) {
   // Nothing is drawn; the component only needs a handle of its own.
+  // Above every mesh handle, so that no two handles are equal.
   return reinterpret_cast<ANIMATIONCOMPONENT_HANDLE>(
-      static_cast<std::uintptr_t>(++components_));
+      kFirstComponentHandle + static_cast<std::uintptr_t>(++components_));
 }
 
 bool PhysicsBackend::SetAnimation(OBJHANDLE v, UINT anim, double state) {

@@ -7,12 +7,16 @@ namespace flight_host {
 namespace {
 
 constexpr double kDeg = 180.0 / M_PI;
+constexpr std::size_t kFixedColumns = 16;
 
 }  // namespace
 
 TelemetryWriter::TelemetryWriter(const std::string& path,
                                  std::size_t animation_count)
-    : file_(path), animations_(animation_count) {
+    : file_(path),
+      animations_(animation_count),
+      // The longest float text is 15 characters; one more for the comma.
+      row_((kFixedColumns + animation_count) * 16) {
   std::string header =
       "t_s,airspeed_mps,altitude_m,pitch_deg,bank_deg,heading_deg,"
       "ground_contact,thrust_level,thrust_max_n,fuel_kg,vertical_speed_mps,"
@@ -24,20 +28,20 @@ TelemetryWriter::TelemetryWriter(const std::string& path,
   std::fputs(header.c_str(), file_.stream());
 }
 
-// Nine significant digits: millimetres at 100 km, far below what the
-// physics resolves, and a file a third the size of exact round-trip text.
+// Single precision, shortest form: seven significant digits, far finer
+// than the physics resolves, at a fraction of the size and time of exact
+// double text.
 void TelemetryWriter::Number(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value,
-                                    std::chars_format::general, 9);
-  row_.append(text, result.ptr);
-  row_ += ',';
+  const auto result =
+      std::to_chars(end_, row_.data() + row_.size(), static_cast<float>(value));
+  end_ = result.ptr;
+  *end_++ = ',';
 }
 
 void TelemetryWriter::Write(double t_s, const SimulatedVessel& v,
                             double distance_m) {
   const Readings& r = v.readings;
-  row_.clear();
+  end_ = row_.data();
   Number(t_s);
   Number(r.airspeed_mps);
   Number(r.altitude_m);
@@ -58,8 +62,9 @@ void TelemetryWriter::Write(double t_s, const SimulatedVessel& v,
   for (std::size_t i = 0; i < animations_; ++i) {
     Number(i < states.size() ? states[i] : 0.0);
   }
-  row_.back() = '\n';
-  std::fwrite(row_.data(), 1, row_.size(), file_.stream());
+  end_[-1] = '\n';
+  std::fwrite(row_.data(), 1, static_cast<std::size_t>(end_ - row_.data()),
+              file_.stream());
 }
 
 }  // namespace flight_host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "flight_host/output_file.h"
 #include "flight_host/simulated_vessel.h"
@@ -23,7 +24,8 @@ class TelemetryWriter {
 
   OutputFile file_;
   std::size_t animations_;
-  std::string row_;
+  std::vector<char> row_;  // one row's text, reused
+  char* end_ = nullptr;
 };
 
 }  // namespace flight_host
