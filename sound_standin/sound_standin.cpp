@@ -86,20 +86,25 @@ STANDIN_EXPORT int GetVesselSoundID3(OBJHANDLE vessel) {
 }
 #endif
 
+#ifndef STANDIN_OMIT_LoadVesselWaveOBSound3
 STANDIN_EXPORT int LoadVesselWaveOBSound3(int sound_id, int wave,
                                           const char* file, int type) {
   const int number = Record("LoadVesselWaveOBSound3(%d, %d, \"%s\", %d)",
                             sound_id, wave, Text(file), type);
   return Answer(number, number);
 }
+#endif
 
+#ifndef STANDIN_OMIT_PlayVesselWaveOBSound3
 STANDIN_EXPORT int PlayVesselWaveOBSound3(int sound_id, int wave, int loop,
                                           int volume, int extended) {
   const int number = Record("PlayVesselWaveOBSound3(%d, %d, %d, %d, %d)",
                             sound_id, wave, loop, volume, extended);
   return Answer(number, number);
 }
+#endif
 
+#ifndef STANDIN_OMIT_PlayVesselExclusiveWaveOBSound3
 STANDIN_EXPORT int PlayVesselExclusiveWaveOBSound3(int sound_id, int wave,
                                                    int loop, int volume,
                                                    int extended) {
@@ -108,6 +113,7 @@ STANDIN_EXPORT int PlayVesselExclusiveWaveOBSound3(int sound_id, int wave,
              wave, loop, volume, extended);
   return Answer(number, number);
 }
+#endif
 
 #ifndef STANDIN_OMIT_StopVesselWave3
 STANDIN_EXPORT int StopVesselWave3(int sound_id, int wave) {
@@ -116,34 +122,44 @@ STANDIN_EXPORT int StopVesselWave3(int sound_id, int wave) {
 }
 #endif
 
+#ifndef STANDIN_OMIT_IsPlayingVesselWave3
 STANDIN_EXPORT int IsPlayingVesselWave3(int sound_id, int wave) {
   const int number = Record("IsPlayingVesselWave3(%d, %d)", sound_id, wave);
   return Answer(number, 0);
 }
+#endif
 
+#ifndef STANDIN_OMIT_IsPlayingRadioVesselWave
 STANDIN_EXPORT int IsPlayingRadioVesselWave(int sound_id) {
   const int number = Record("IsPlayingRadioVesselWave(%d)", sound_id);
   return Answer(number, 0);
 }
+#endif
 
+#ifndef STANDIN_OMIT_SoundOption3
 STANDIN_EXPORT int SoundOption3(int sound_id, int option, int value) {
   const int number =
       Record("SoundOption3(%d, %d, %d)", sound_id, option, value);
   return Answer(number, number);
 }
+#endif
 
+#ifndef STANDIN_OMIT_SetFrequency
 STANDIN_EXPORT int SetFrequency(int sound_id, int wave, int frequency) {
   const int number =
       Record("SetFrequency(%d, %d, %d)", sound_id, wave, frequency);
   return Answer(number, number);
 }
+#endif
 
+#ifndef STANDIN_OMIT_ReplaceStockOBSound3
 STANDIN_EXPORT int ReplaceStockOBSound3(int sound_id, const char* file,
                                         int which) {
   const int number = Record("ReplaceStockOBSound3(%d, \"%s\", %d)", sound_id,
                             Text(file), which);
   return Answer(number, number);
 }
+#endif
 
 #ifndef STANDIN_OMIT_GetVersionOBSound3
 STANDIN_EXPORT int GetVersionOBSound3() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tests/support/allocation_counter.h"
+#include "validator/allocation_counter.h"
 #include "tests/support/module_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/allocation_counter.h"
+#include "validator/allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -7,11 +7,19 @@
 namespace {
 
 std::atomic<std::size_t> allocations{0};
+std::atomic<long> live{0};
 std::atomic<int> nothrow_until_failure{0};
 
 void* Allocate(std::size_t size) {
   ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p != nullptr) ++live;
+  return p;
+}
+
+void Free(void* p) {
+  if (p != nullptr) --live;
+  std::free(p);
 }
 
 }  // namespace
@@ -19,6 +27,7 @@ void* Allocate(std::size_t size) {
 namespace allocation_counter {
 
 std::size_t Count() { return allocations; }
+long Live() { return live; }
 void Reset() { allocations = 0; }
 void FailNothrowAllocation(int nth) { nothrow_until_failure = nth; }
 
@@ -36,11 +45,9 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }

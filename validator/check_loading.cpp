@@ -1,0 +1,170 @@
+// Loading a module: its exports, repeated loads and unloads, and whether
+// the same seed gives the same host calls in fresh processes.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "validator/allocation_counter.h"
+#include "validator/checks.h"
+#include "validator/exported_symbols.h"
+
+namespace validator {
+namespace {
+
+const std::set<std::string> kEntryPoints = {"ovcInit", "ovcExit",
+                                            "GetModuleVersion"};
+
+int OpenFiles() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir) != nullptr) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
+CheckResult CheckLoadAndExports(const Options& o) {
+  // The module registers with the host and asks for its version through it.
+  ProbeBackend host(o.bounded_animations);
+  orbiter_host::InstallHostBackend(&host);
+  void* handle = dlopen(o.module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    throw CheckFailure{std::string("does not load with every symbol bound: ") +
+                       (reason != nullptr ? reason : "?")};
+  }
+  std::vector<std::string> exported = ExportedSymbols(o.module_path);
+  std::sort(exported.begin(), exported.end());
+  std::string missing, extra;
+  for (const std::string& name : kEntryPoints) {
+    if (!std::binary_search(exported.begin(), exported.end(), name)) {
+      missing += " " + name;
+    }
+  }
+  for (const std::string& name : exported) {
+    if (kEntryPoints.count(name) == 0) extra += " " + name;
+  }
+  auto version = reinterpret_cast<int (*)()>(dlsym(handle, "GetModuleVersion"));
+  std::string figure = std::to_string(exported.size()) + " exports";
+  CheckResult result;
+  if (!missing.empty()) {
+    result = {Status::kFail, figure, "missing entry point:" + missing};
+  } else if (!extra.empty()) {
+    result = {Status::kFail, figure, "exports more than its entry points:" + extra};
+  } else {
+    const int first = version();
+    figure += ", version " + std::to_string(first);
+    for (int i = 0; i < 3; ++i) {
+      if (version() != first) {
+        result = {Status::kFail, figure, "the version changes between calls"};
+      }
+    }
+    if (first == 0) result = {Status::kFail, figure, "the version is 0"};
+    result.figure = figure;
+  }
+  dlclose(handle);
+  orbiter_host::InstallHostBackend(nullptr);
+  return result;
+}
+
+CheckResult CheckLoadUnloadCycles(const Options& o) {
+  ScratchFolder scratch;
+  char keys[256] = {};
+  std::uint64_t first_digest = 0;
+  long live_before = 0;
+  std::size_t heap_before = 0;
+  int files_before = 0;
+  for (int cycle = 0; cycle <= o.cycles; ++cycle) {
+    // Cycle 0 warms the loader's caches; the figures count from cycle 1.
+    if (cycle == 1) {
+      live_before = allocation_counter::Live();
+      heap_before = HeapInUse();
+      files_before = OpenFiles();
+    }
+    std::uint64_t digest = 0;
+    {
+      Harness harness(o, true);
+      VESSEL2* vessel = harness.Create(0);
+      // Moves whatever the keys move, so that state carried into the next
+      // load would show in its calls.
+      for (DWORD key : o.command_keys) {
+        vessel->clbkConsumeBufferedKey(key, true, keys);
+      }
+      for (int step = 0; step < 10; ++step) {
+        vessel->clbkPostStep(step * 0.02, 0.02, 51544.0);
+      }
+      digest = Digest(harness.TakeCalls(0));
+      harness.Destroy(vessel);
+    }
+    if (void* still = dlopen(o.module_path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+      dlclose(still);
+      throw CheckFailure{"cycle " + std::to_string(cycle) +
+                         ": the module stays loaded after it is closed"};
+    }
+    if (cycle == 0) first_digest = digest;
+    EXPECT_OR_FAIL(digest == first_digest,
+                   "cycle " + std::to_string(cycle) +
+                       ": the first vessel of a fresh load made other calls "
+                       "than in the first load: module-wide state survives "
+                       "unloading");
+  }
+  const long leaked = allocation_counter::Live() - live_before;
+  const long heap = static_cast<long>(HeapInUse()) - static_cast<long>(heap_before);
+  const int files = OpenFiles() - files_before;
+  const std::string figure =
+      std::to_string(o.cycles) + " cycles, " + std::to_string(leaked) +
+      " blocks and " + std::to_string(heap) + " heap bytes more, " +
+      std::to_string(files) + " files more";
+  EXPECT_OR_FAIL(leaked == 0, figure + ": memory allocated and never freed");
+  EXPECT_OR_FAIL(heap < 64 * 1024, figure + ": the heap keeps growing");
+  EXPECT_OR_FAIL(files == 0, figure + ": files left open");
+  return {Status::kPass, figure, ""};
+}
+
+CheckResult CheckDeterminism(const Options& o) {
+  // Two fresh processes of this program, the same seed.
+  const std::string command = ShellQuoted(o.self_path) + " --digest-session " +
+                              std::to_string(o.seed) + " " +
+                              ShellQuoted(o.module_path);
+  std::string digests[2];
+  for (std::string& digest : digests) {
+    ScratchFolder scratch;
+    FILE* child = popen(command.c_str(), "r");
+    EXPECT_OR_FAIL(child != nullptr, "cannot start " + o.self_path);
+    char line[64] = "";
+    if (std::fgets(line, sizeof line, child) == nullptr) line[0] = '\0';
+    const int status = pclose(child);
+    digest = line;
+    while (!digest.empty() && digest.back() == '\n') digest.pop_back();
+    EXPECT_OR_FAIL(status == 0 && !digest.empty(),
+                   "the session process failed (status " +
+                       std::to_string(status) + ")");
+  }
+  const std::string figure = "digest " + digests[0];
+  EXPECT_OR_FAIL(digests[0] == digests[1],
+                 figure + " then " + digests[1] + ": the same seed gave "
+                 "other host calls");
+  return {Status::kPass, figure, ""};
+}
+
+}  // namespace validator

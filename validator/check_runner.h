@@ -1,0 +1,35 @@
+// Runs each check in a process of its own, so that a crash or a hang is
+// that check's failure and not the validator's.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace validator {
+
+enum class Status { kPass, kFail, kCrash, kHang };
+
+const char* StatusName(Status status);
+
+struct CheckResult {
+  Status status = Status::kPass;
+  std::string figure;  // what the check measured, one line
+  std::string detail;  // why it failed, if it did
+};
+
+// A failed expectation inside a check: the check stops and fails.
+struct CheckFailure {
+  std::string detail;
+};
+
+// Inside a check: reports progress (the soak's current chunk), so that a
+// crash can be placed.
+void ReportProgress(const std::string& where);
+
+// Runs `check` in a forked child with `timeout_s` to finish. A child that
+// dies by a signal is a crash, one still running at the timeout a hang, one
+// that exits non-zero after its result (a sanitizer's report) a failure.
+CheckResult RunIsolated(const std::function<CheckResult()>& check,
+                        int timeout_s);
+
+}  // namespace validator

@@ -1,0 +1,66 @@
+#include "validator/report.h"
+
+#include <cstdio>
+
+namespace validator {
+namespace {
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (c < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+bool WriteJsonReport(const std::string& path, const std::string& module,
+                     std::uint64_t seed,
+                     const std::vector<CheckRecord>& checks) {
+  bool passed = true;
+  std::string text = "{\n  \"module\": " + Json(module) +
+                     ",\n  \"seed\": " + std::to_string(seed) +
+                     ",\n  \"checks\": [\n";
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    const CheckRecord& c = checks[i];
+    passed = passed && c.result.status == Status::kPass;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", c.seconds);
+    text += "    {\"id\": " + Json(c.id) + ", \"title\": " + Json(c.title) +
+            ", \"status\": " + Json(StatusName(c.result.status)) +
+            ", \"figure\": " + Json(c.result.figure) +
+            ", \"detail\": " + Json(c.result.detail) +
+            ", \"seconds\": " + seconds + "}" +
+            (i + 1 < checks.size() ? ",\n" : "\n");
+  }
+  text += "  ],\n  \"passed\": " + std::string(passed ? "true" : "false") +
+          "\n}\n";
+  const std::string temporary = path + ".part";
+  FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace validator
