@@ -5,7 +5,7 @@ SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: fly test test-sanitize build deps format check-format bench clean
+.PHONY: fly test test-sanitize validate build deps format check-format bench clean
 
 fly: build
 	$(BUILD)/flight-host
@@ -19,6 +19,11 @@ test-sanitize: deps
 	  -DZELVAR_SANITIZE=ON -DZELVAR_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The validator over both deliverables, with a fresh seed each time.
+validate: build
+	$(BUILD)/vessel-validator $(BUILD)/modules/Zelvar.so --json out/validate-Zelvar.json
+	$(BUILD)/vessel-validator $(BUILD)/modules/Zelvar1024.so --json out/validate-Zelvar1024.json
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)

@@ -24,7 +24,8 @@ std::uint64_t IsolatedDigest(const Options& o, std::uint64_t seed,
   for (int step = 0; step < kSteps; ++step) {
     if (neighbour != nullptr) {
       for (DWORD key : o.command_keys) {
-        if (noise.Chance(0.3)) neighbour->clbkConsumeBufferedKey(key, true, keys);
+        if (noise.Chance(0.3))
+          neighbour->clbkConsumeBufferedKey(key, true, keys);
       }
       noise.Fill(harness.probe().Watch(1).answers, 0.0);
       neighbour->clbkPostStep(step * 0.02, 0.02, 51544.0);
@@ -33,7 +34,8 @@ std::uint64_t IsolatedDigest(const Options& o, std::uint64_t seed,
     script.Fill(harness.probe().Watch(0).answers, 0.0);
     if (step % 97 == 3) {
       own->clbkConsumeBufferedKey(
-          o.command_keys[static_cast<std::size_t>(step) % o.command_keys.size()],
+          o.command_keys[static_cast<std::size_t>(step) %
+                         o.command_keys.size()],
           true, keys);
     }
     own->clbkPostStep(step * 0.02, 0.02, 51544.0);
@@ -55,7 +57,8 @@ CheckResult CheckCallOrders(const Options& o) {
     Harness harness(o, false);
     // Created and destroyed without a single step, in any order.
     std::vector<VESSEL2*> vessels;
-    for (int slot = 0; slot < 8; ++slot) vessels.push_back(harness.Create(slot));
+    for (int slot = 0; slot < 8; ++slot)
+      vessels.push_back(harness.Create(slot));
     std::shuffle(vessels.begin(), vessels.end(), values.random());
     for (VESSEL2* v : vessels) harness.Destroy(v);
     vessels.clear();
@@ -65,7 +68,8 @@ CheckResult CheckCallOrders(const Options& o) {
       const int count = values.Int(1, 8);
       for (int slot = 0; slot < count; ++slot) {
         VESSEL2* v = harness.Create(slot);
-        for (DWORD key : o.command_keys) v->clbkConsumeBufferedKey(key, true, keys);
+        for (DWORD key : o.command_keys)
+          v->clbkConsumeBufferedKey(key, true, keys);
         v->clbkLoadVC(0);
         vessels.push_back(v);
       }
@@ -86,8 +90,9 @@ CheckResult CheckCallOrders(const Options& o) {
                              " interleaved steps; a vessel's calls alone " +
                              Hex(alone) + ", beside another " + Hex(beside);
   EXPECT_OR_FAIL(alone == beside,
-                 figure + ": keying and stepping one vessel changed what "
-                          "another vessel asks of the host");
+                 figure +
+                     ": keying and stepping one vessel changed what "
+                     "another vessel asks of the host");
   return {Status::kPass, figure, ""};
 }
 
@@ -107,9 +112,9 @@ CheckResult CheckKeys(const Options& o) {
       const DWORD key = static_cast<DWORD>(event / 2);
       const bool down = event % 2 == 0;
       const int result = vessel->clbkConsumeBufferedKey(key, down, keys);
-      const bool command = std::find(o.command_keys.begin(),
-                                     o.command_keys.end(),
-                                     key) != o.command_keys.end();
+      const bool command =
+          std::find(o.command_keys.begin(), o.command_keys.end(), key) !=
+          o.command_keys.end();
       const int expected = down && command ? 1 : 0;
       consumed += result != 0;
       if (result != expected && wrong++ == 0) {

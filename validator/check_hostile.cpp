@@ -30,7 +30,8 @@ long CallCoefficients(const VesselWatch& w, ValueSource& values) {
     if (f == nullptr) continue;
     double cl, cm, cd;
     for (double angle : ValueSource::Hostile()) {
-      f(angle, values.Value(0, 1, 0.5), values.Value(0, 1e7, 0.5), &cl, &cm, &cd);
+      f(angle, values.Value(0, 1, 0.5), values.Value(0, 1e7, 0.5), &cl, &cm,
+        &cd);
       ++calls;
     }
     for (int i = 0; i < 64; ++i) {
@@ -62,14 +63,30 @@ CheckResult CheckHostileValues(const Options& o) {
         probe.time_acceleration = 1.0;
         probe.focus_heading = values.Value(0, 6.3, 0.0);
         switch (quantity) {
-          case 0: a.airspeed = hostile; break;
-          case 1: a.altitude = hostile; break;
-          case 2: a.pitch = hostile; break;
-          case 3: a.bank = hostile; break;
-          case 4: a.control_level = hostile; break;
-          case 5: a.thruster_level = hostile; break;
-          case 6: probe.time_acceleration = hostile; break;
-          case 7: probe.focus_heading = hostile; break;
+          case 0:
+            a.airspeed = hostile;
+            break;
+          case 1:
+            a.altitude = hostile;
+            break;
+          case 2:
+            a.pitch = hostile;
+            break;
+          case 3:
+            a.bank = hostile;
+            break;
+          case 4:
+            a.control_level = hostile;
+            break;
+          case 5:
+            a.thruster_level = hostile;
+            break;
+          case 6:
+            probe.time_acceleration = hostile;
+            break;
+          case 7:
+            probe.focus_heading = hostile;
+            break;
         }
         const DWORD key = o.command_keys[static_cast<std::size_t>(
             values.Int(0, static_cast<int>(o.command_keys.size()) - 1))];
@@ -86,7 +103,8 @@ CheckResult CheckHostileValues(const Options& o) {
     probe.time_acceleration = values.Value(0.1, 20.0, 0.5);
     probe.focus_heading = values.Value(0.0, 6.3, 0.5);
     if (step % 500 == 0) {
-      for (DWORD key : o.command_keys) vessel->clbkConsumeBufferedKey(key, true, keys);
+      for (DWORD key : o.command_keys)
+        vessel->clbkConsumeBufferedKey(key, true, keys);
     }
     vessel->clbkPostStep(0.0, 0.02, 0.0);
     ++steps;
@@ -142,7 +160,8 @@ void RunSoakChunk(const Options& o, std::uint64_t chunk_seed, long steps) {
 
 CheckResult CheckSoak(const Options& o) {
   ScratchFolder scratch;
-  const long chunks = (o.soak_steps + o.soak_chunk_steps - 1) / o.soak_chunk_steps;
+  const long chunks =
+      (o.soak_steps + o.soak_chunk_steps - 1) / o.soak_chunk_steps;
   for (long chunk = 0; chunk < chunks; ++chunk) {
     const std::uint64_t seed = ChunkSeed(o.seed, chunk);
     const std::string where = "chunk " + std::to_string(chunk) +

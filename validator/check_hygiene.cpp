@@ -50,9 +50,10 @@ CheckResult CheckHotPathHygiene(const Options& o) {
                 "%zu allocations in %d steps, %ld keys, %ld coefficient calls; "
                 "step median %.0f ns, p99 %.0f ns",
                 allocations, kSteps, key_presses, coefficient_calls,
-                step_ns[step_ns.size() / 2], step_ns[step_ns.size() * 99 / 100]);
-  EXPECT_OR_FAIL(allocations == 0, std::string(figure) +
-                                       ": the hot path allocates memory");
+                step_ns[step_ns.size() / 2],
+                step_ns[step_ns.size() * 99 / 100]);
+  EXPECT_OR_FAIL(allocations == 0,
+                 std::string(figure) + ": the hot path allocates memory");
   return {Status::kPass, figure, ""};
 }
 

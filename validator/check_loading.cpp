@@ -70,7 +70,8 @@ CheckResult CheckLoadAndExports(const Options& o) {
   if (!missing.empty()) {
     result = {Status::kFail, figure, "missing entry point:" + missing};
   } else if (!extra.empty()) {
-    result = {Status::kFail, figure, "exports more than its entry points:" + extra};
+    result = {Status::kFail, figure,
+              "exports more than its entry points:" + extra};
   } else {
     const int first = version();
     figure += ", version " + std::to_string(first);
@@ -129,12 +130,13 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
                        "unloading");
   }
   const long leaked = allocation_counter::Live() - live_before;
-  const long heap = static_cast<long>(HeapInUse()) - static_cast<long>(heap_before);
+  const long heap =
+      static_cast<long>(HeapInUse()) - static_cast<long>(heap_before);
   const int files = OpenFiles() - files_before;
-  const std::string figure =
-      std::to_string(o.cycles) + " cycles, " + std::to_string(leaked) +
-      " blocks and " + std::to_string(heap) + " heap bytes more, " +
-      std::to_string(files) + " files more";
+  const std::string figure = std::to_string(o.cycles) + " cycles, " +
+                             std::to_string(leaked) + " blocks and " +
+                             std::to_string(heap) + " heap bytes more, " +
+                             std::to_string(files) + " files more";
   EXPECT_OR_FAIL(leaked == 0, figure + ": memory allocated and never freed");
   EXPECT_OR_FAIL(heap < 64 * 1024, figure + ": the heap keeps growing");
   EXPECT_OR_FAIL(files == 0, figure + ": files left open");
@@ -156,14 +158,14 @@ CheckResult CheckDeterminism(const Options& o) {
     const int status = pclose(child);
     digest = line;
     while (!digest.empty() && digest.back() == '\n') digest.pop_back();
-    EXPECT_OR_FAIL(status == 0 && !digest.empty(),
-                   "the session process failed (status " +
-                       std::to_string(status) + ")");
+    EXPECT_OR_FAIL(
+        status == 0 && !digest.empty(),
+        "the session process failed (status " + std::to_string(status) + ")");
   }
   const std::string figure = "digest " + digests[0];
-  EXPECT_OR_FAIL(digests[0] == digests[1],
-                 figure + " then " + digests[1] + ": the same seed gave "
-                 "other host calls");
+  EXPECT_OR_FAIL(digests[0] == digests[1], figure + " then " + digests[1] +
+                                               ": the same seed gave "
+                                               "other host calls");
   return {Status::kPass, figure, ""};
 }
 

@@ -131,15 +131,16 @@ CheckResult RunIsolated(const std::function<CheckResult()>& check,
       reported = true;
     }
   }
-  const std::string where = progress.empty() ? "" : " (during " + progress + ")";
+  const std::string where =
+      progress.empty() ? "" : " (during " + progress + ")";
   if (hung) {
     return {Status::kHang, result.figure,
             "still running after " + std::to_string(timeout_s) + " s" + where};
   }
   if (WIFSIGNALED(status)) {
-    return {Status::kCrash, result.figure,
-            std::string("killed by signal ") + strsignal(WTERMSIG(status)) +
-                where};
+    return {
+        Status::kCrash, result.figure,
+        std::string("killed by signal ") + strsignal(WTERMSIG(status)) + where};
   }
   if (!reported) {
     return {Status::kCrash, "",

@@ -38,7 +38,8 @@ std::string ReadFile(const std::string& path) {
 int CountSeparators(const std::string& log) {
   int count = 0;
   std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) count += line == kSeparator;
+  for (std::string line; std::getline(lines, line);)
+    count += line == kSeparator;
   return count;
 }
 
@@ -54,7 +55,8 @@ std::uint64_t SoundSession(const Options& o) {
     harness.probe().Watch(0).answers.airspeed = step * 0.01;
     harness.probe().Watch(0).answers.thruster_level = 0.5;
     if (step % 100 == 1) {
-      for (DWORD key : o.command_keys) a->clbkConsumeBufferedKey(key, true, keys);
+      for (DWORD key : o.command_keys)
+        a->clbkConsumeBufferedKey(key, true, keys);
     }
     a->clbkPostStep(0.0, 0.02, 0.0);
     b->clbkPostStep(0.0, 0.02, 0.0);
@@ -80,7 +82,7 @@ CheckResult CheckSoundLibraryMatrix(const Options& o) {
       {"complete", "OrbiterSound.so", 0, nullptr}};
   for (const char* e : kExports) {
     const std::string name = e;
-    const char* message = name == "GetVesselSoundID3" ? "ERR03="
+    const char* message = name == "GetVesselSoundID3"    ? "ERR03="
                           : name == "GetVersionOBSound3" ? nullptr
                                                          : "ERR02=";
     variants.push_back({"without " + name,
@@ -100,8 +102,8 @@ CheckResult CheckSoundLibraryMatrix(const Options& o) {
     const std::uint64_t digest = SoundSession(o);
     int received = 0;
     if (library != nullptr) {
-      auto count = reinterpret_cast<int (*)()>(
-          dlsym(library, "SoundStandInCallCount"));
+      auto count =
+          reinterpret_cast<int (*)()>(dlsym(library, "SoundStandInCallCount"));
       received = count != nullptr ? count() : 0;
       dlclose(library);
     }
@@ -124,8 +126,9 @@ CheckResult CheckSoundLibraryMatrix(const Options& o) {
     }
     if (checked == 0) silent_digest = digest;
     EXPECT_OR_FAIL(digest == silent_digest,
-                   v.name + ": the vessels' host calls differ from those "
-                            "without sound");
+                   v.name +
+                       ": the vessels' host calls differ from those "
+                       "without sound");
     ++checked;
   }
   return {Status::kPass,
@@ -169,7 +172,8 @@ CheckResult CheckSoundLog(const Options& o) {
   int entries = 0;
   {
     Harness harness(o, false);
-    for (int i = 0; i < 150; ++i) harness.Destroy(harness.Create(i % kMaxVessels));
+    for (int i = 0; i < 150; ++i)
+      harness.Destroy(harness.Create(i % kMaxVessels));
     const std::string log = ReadFile(kLog);
     entries = CountSeparators(log);
     EXPECT_OR_FAIL(log.rfind(kHeader, 0) == 0,

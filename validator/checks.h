@@ -29,7 +29,6 @@ CheckResult CheckSoundLog(const Options& options);            // sound
 CheckResult CheckHotPathHygiene(const Options& options);      // hygiene
 
 // One soak chunk, for replaying a failure: throws CheckFailure.
-void RunSoakChunk(const Options& options, std::uint64_t chunk_seed,
-                  long steps);
+void RunSoakChunk(const Options& options, std::uint64_t chunk_seed, long steps);
 
 }  // namespace validator

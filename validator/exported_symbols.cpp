@@ -31,8 +31,7 @@ std::vector<std::string> ExportedSymbols(const std::string& path) {
       header->e_ident[EI_CLASS] != ELFCLASS64) {
     throw CheckFailure{path + ": not a 64-bit ELF shared library"};
   }
-  const auto* sections =
-      At<Elf64_Shdr>(file, header->e_shoff, header->e_shnum);
+  const auto* sections = At<Elf64_Shdr>(file, header->e_shoff, header->e_shnum);
   if (sections == nullptr) throw CheckFailure{path + ": damaged section table"};
   std::vector<std::string> names;
   for (int s = 0; s < header->e_shnum; ++s) {

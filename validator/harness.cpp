@@ -100,7 +100,8 @@ bool ValueSource::Chance(double p) {
 
 std::uint64_t ChunkSeed(std::uint64_t seed, long index) {
   // splitmix64 of the pair: well spread, and the same on every machine.
-  std::uint64_t z = seed + 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(index + 1);
+  std::uint64_t z =
+      seed + 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(index + 1);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);

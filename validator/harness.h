@@ -28,8 +28,8 @@ struct Options {
   int timeout_s = 300;
 };
 
-#define EXPECT_OR_FAIL(condition, message)        \
-  do {                                            \
+#define EXPECT_OR_FAIL(condition, message)         \
+  do {                                             \
     if (!(condition)) throw CheckFailure{message}; \
   } while (false)
 
@@ -77,7 +77,9 @@ class ValueSource {
  public:
   explicit ValueSource(std::uint64_t seed) : random_(seed) {}
   static const std::vector<double>& Hostile();
-  double Hostile(std::size_t i) const { return Hostile()[i % Hostile().size()]; }
+  double Hostile(std::size_t i) const {
+    return Hostile()[i % Hostile().size()];
+  }
   // An ordinary value in [low, high], or with probability `hostile` a
   // hostile one.
   double Value(double low, double high, double hostile);

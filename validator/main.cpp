@@ -52,23 +52,26 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--command-keys", command_keys,
                  "key codes the module consumes (default 0x0B 0x22 0x24)");
-  app.add_option("--bounded-animations", bounded,
-                 "animations whose states are positions in 0..1 (default 1 16)");
-  CLI::Option* soak_chunk_given = app.add_option(
-      "--soak-chunk", soak_chunk,
-      "replay one soak chunk by the seed a failure printed");
+  app.add_option(
+      "--bounded-animations", bounded,
+      "animations whose states are positions in 0..1 (default 1 16)");
+  CLI::Option* soak_chunk_given =
+      app.add_option("--soak-chunk", soak_chunk,
+                     "replay one soak chunk by the seed a failure printed");
   // For the determinism check: a recorded session in a fresh process.
   CLI::Option* digest_given =
       app.add_option("--digest-session", digest_seed)->group("");
   CLI11_PARSE(app, argc, argv);
 
   if (!std::filesystem::exists(module)) {
-    std::fprintf(stderr, "vessel-validator: %s: no such file\n", module.c_str());
+    std::fprintf(stderr, "vessel-validator: %s: no such file\n",
+                 module.c_str());
     return 2;
   }
   o.module_path = std::filesystem::absolute(module).string();
   o.self_path = SelfPath();
-  if (!command_keys.empty()) o.command_keys.assign(command_keys.begin(), command_keys.end());
+  if (!command_keys.empty())
+    o.command_keys.assign(command_keys.begin(), command_keys.end());
   if (!bounded.empty()) o.bounded_animations = bounded;
   for (const std::string& id : only) {
     bool known = false;
@@ -117,9 +120,9 @@ int main(int argc, char** argv) {
     CheckRecord record{check.id, check.title,
                        RunIsolated([&] { return check.run(o); }, o.timeout_s),
                        0.0};
-    record.seconds = std::chrono::duration<double>(
-                         std::chrono::steady_clock::now() - start)
-                         .count();
+    record.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
     failed += record.result.status != Status::kPass;
     std::printf("  %-5s  %-24s %s  (%.1f s)\n",
                 StatusName(record.result.status), check.title,

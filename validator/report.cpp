@@ -49,14 +49,16 @@ bool WriteJsonReport(const std::string& path, const std::string& module,
             ", \"seconds\": " + seconds + "}" +
             (i + 1 < checks.size() ? ",\n" : "\n");
   }
-  text += "  ],\n  \"passed\": " + std::string(passed ? "true" : "false") +
-          "\n}\n";
+  text +=
+      "  ],\n  \"passed\": " + std::string(passed ? "true" : "false") + "\n}\n";
   const std::string temporary = path + ".part";
   FILE* out = std::fopen(temporary.c_str(), "wb");
   if (out == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool closed = std::fclose(out) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!written || !closed ||
+      std::rename(temporary.c_str(), path.c_str()) != 0) {
     std::remove(temporary.c_str());
     return false;
   }

@@ -17,6 +17,7 @@ struct CheckRecord {
 
 // Writes the report to `path`, complete or not at all; false on failure.
 bool WriteJsonReport(const std::string& path, const std::string& module,
-                     std::uint64_t seed, const std::vector<CheckRecord>& checks);
+                     std::uint64_t seed,
+                     const std::vector<CheckRecord>& checks);
 
 }  // namespace validator
