@@ -5,7 +5,7 @@ SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: fly test test-sanitize validate build deps format check-format bench clean
+.PHONY: fly test test-sanitize validate fuzz build deps format check-format bench clean
 
 fly: build
 	$(BUILD)/flight-host
@@ -20,8 +20,24 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# The fuzz targets, built with clang and libFuzzer, each for FUZZ_SECONDS.
+# The module's objects are instrumented too (ZELVAR_SANITIZE with clang).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DZELVAR_SANITIZE=ON -DZELVAR_FUZZ=ON -DZELVAR_TESTS=OFF \
+	  -DZELVAR_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target coefficients_fuzz key_handler_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus/coefficients $(FUZZ_BUILD)/corpus/keys
+	$(FUZZ_BUILD)/coefficients_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	  $(FUZZ_BUILD)/corpus/coefficients
+	$(FUZZ_BUILD)/key_handler_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	  $(FUZZ_BUILD)/corpus/keys
+
 # The validator over both deliverables, with a fresh seed each time.
 validate: build
+	mkdir -p out
 	$(BUILD)/vessel-validator $(BUILD)/modules/Zelvar.so --json out/validate-Zelvar.json
 	$(BUILD)/vessel-validator $(BUILD)/modules/Zelvar1024.so --json out/validate-Zelvar1024.json
 
@@ -29,8 +45,11 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Google Benchmark's JSON report goes to out/bench.json.
 bench: build
-	$(BUILD)/benchmarks/zelvar_bench
+	mkdir -p out
+	$(BUILD)/benchmarks/zelvar_bench --benchmark_out=out/bench.json \
+	  --benchmark_out_format=json
 
 deps:
 	@scripts/install-deps

@@ -195,7 +195,8 @@ class OAPIFUNC VESSEL {
 
  private:
   OBJHANDLE vessel_;
-  int flight_model_;
+  [[maybe_unused]] int
+      flight_model_;  // as constructed; the host answers queries
 };
 
 // ---- VESSEL2 ----
