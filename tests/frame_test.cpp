@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "validator/allocation_counter.h"
 #include "tests/support/module_fixture.h"
+#include "validator/allocation_counter.h"
 
 namespace {
 
