@@ -1,8 +1,8 @@
 #include "flight_host/module_library.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
+
+#include "platform/shared_library.h"
 
 namespace flight_host {
 namespace {
@@ -11,11 +11,10 @@ void* Open(const std::string& path, const char* what) {
   if (!std::filesystem::exists(path)) {
     throw FlightError(path + ": no such " + what);
   }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  void* handle = platform::OpenLibrary(path, &reason);
   if (handle == nullptr) {
-    const char* reason = dlerror();
-    throw FlightError(path + ": cannot load the " + what + ": " +
-                      (reason != nullptr ? reason : "unknown reason"));
+    throw FlightError(path + ": cannot load the " + what + ": " + reason);
   }
   return handle;
 }
@@ -25,21 +24,21 @@ void* Open(const std::string& path, const char* what) {
 VesselModule::VesselModule(const std::string& path) : path_(path) {
   handle_ = Open(path, "vessel module");
   init_ =
-      reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(dlsym(handle_, "ovcInit"));
-  exit_ = reinterpret_cast<void (*)(VESSEL*)>(dlsym(handle_, "ovcExit"));
-  version_ = reinterpret_cast<int (*)()>(dlsym(handle_, "GetModuleVersion"));
+      reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(platform::LibrarySymbol(handle_, "ovcInit"));
+  exit_ = reinterpret_cast<void (*)(VESSEL*)>(platform::LibrarySymbol(handle_, "ovcExit"));
+  version_ = reinterpret_cast<int (*)()>(platform::LibrarySymbol(handle_, "GetModuleVersion"));
   const char* missing = init_ == nullptr      ? "ovcInit"
                         : exit_ == nullptr    ? "ovcExit"
                         : version_ == nullptr ? "GetModuleVersion"
                                               : nullptr;
   if (missing != nullptr) {
-    dlclose(handle_);
+    platform::CloseLibrary(handle_);
     throw FlightError(path + ": not a vessel module: it does not export '" +
                       missing + "'");
   }
 }
 
-VesselModule::~VesselModule() { dlclose(handle_); }
+VesselModule::~VesselModule() { platform::CloseLibrary(handle_); }
 
 VESSEL2* VesselModule::Create(OBJHANDLE vessel, int flight_model) const {
   VESSEL* created = init_(vessel, flight_model);
@@ -54,13 +53,13 @@ void VesselModule::Destroy(VESSEL2* vessel) const { exit_(vessel); }
 
 SoundLibrary::SoundLibrary(const std::string& path) {
   handle_ = Open(path, "sound library");
-  count_ = reinterpret_cast<int (*)()>(dlsym(handle_, "SoundStandInCallCount"));
+  count_ = reinterpret_cast<int (*)()>(platform::LibrarySymbol(handle_, "SoundStandInCallCount"));
   describe_ = reinterpret_cast<int (*)(int, char*, int)>(
-      dlsym(handle_, "SoundStandInDescribeCall"));
+      platform::LibrarySymbol(handle_, "SoundStandInDescribeCall"));
   if (count_ != nullptr) seen_ = count_();
 }
 
-SoundLibrary::~SoundLibrary() { dlclose(handle_); }
+SoundLibrary::~SoundLibrary() { platform::CloseLibrary(handle_); }
 
 std::vector<std::string> SoundLibrary::NewCalls() {
   std::vector<std::string> calls;

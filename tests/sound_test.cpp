@@ -11,9 +11,16 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-const std::string kHeader =
-    "Orbiter Sound Log Started\n*****************************\n\n";
-const std::string kSeparator = "--------------------------------------\n";
+// The log is written in text mode: its lines end as the platform's do,
+// and the test reads it byte for byte.
+#if defined(_WIN32)
+const std::string kEnd = "\r\n";
+#else
+const std::string kEnd = "\n";
+#endif
+const std::string kHeader = "Orbiter Sound Log Started" + kEnd +
+                            "*****************************" + kEnd + kEnd;
+const std::string kSeparator = "--------------------------------------" + kEnd;
 const std::string kNotLoaded =
     "ERR01= Vessel->ConnectToOrbiterSoundDLL3: Unable to connect to "
     "OrbiterSound 3.5 - not installed or activated";
@@ -27,7 +34,7 @@ const std::string kNoSoundId =
     "ERR03= unable to connect to GetMyID, Older OrbiterSound.dll ?";
 
 std::string Entry(const std::string& message) {
-  return kSeparator + message + "\n\n";
+  return kSeparator + message + kEnd + kEnd;
 }
 
 std::string Pointer(const void* p) {

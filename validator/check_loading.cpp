@@ -1,13 +1,17 @@
 // Loading a module: its exports, repeated loads and unloads, and whether
 // the same seed gives the same host calls in fresh processes.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dirent.h>
-#include <dlfcn.h>
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
+#include "platform/shared_library.h"
 #include "validator/allocation_counter.h"
 #include "validator/checks.h"
 #include "validator/exported_symbols.h"
@@ -18,6 +22,21 @@ namespace {
 const std::set<std::string> kEntryPoints = {"ovcInit", "ovcExit",
                                             "GetModuleVersion"};
 
+#if defined(_WIN32)
+// Open handles of every kind: files among them.
+int OpenFiles() {
+  DWORD count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &count);
+  return static_cast<int>(count);
+}
+// The C library keeps no summary of its heap here; blocks are counted.
+std::size_t HeapInUse() { return 0; }
+std::string ShellQuoted(const std::string& text) { return "\"" + text + "\""; }
+FILE* StartCommand(const std::string& command) {
+  return _popen(command.c_str(), "r");
+}
+int FinishCommand(FILE* child) { return _pclose(child); }
+#else
 int OpenFiles() {
   int count = 0;
   if (DIR* dir = opendir("/proc/self/fd")) {
@@ -26,9 +45,7 @@ int OpenFiles() {
   }
   return count;
 }
-
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
-
 std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
@@ -40,6 +57,11 @@ std::string ShellQuoted(const std::string& text) {
   }
   return quoted + "'";
 }
+FILE* StartCommand(const std::string& command) {
+  return popen(command.c_str(), "r");
+}
+int FinishCommand(FILE* child) { return pclose(child); }
+#endif
 
 }  // namespace
 
@@ -47,11 +69,10 @@ CheckResult CheckLoadAndExports(const Options& o) {
   // The module registers with the host and asks for its version through it.
   ProbeBackend host(o.bounded_animations);
   orbiter_host::InstallHostBackend(&host);
-  void* handle = dlopen(o.module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  void* handle = platform::OpenLibrary(o.module_path, &reason);
   if (handle == nullptr) {
-    const char* reason = dlerror();
-    throw CheckFailure{std::string("does not load with every symbol bound: ") +
-                       (reason != nullptr ? reason : "?")};
+    throw CheckFailure{"does not load with every symbol bound: " + reason};
   }
   std::vector<std::string> exported = ExportedSymbols(o.module_path);
   std::sort(exported.begin(), exported.end());
@@ -64,7 +85,8 @@ CheckResult CheckLoadAndExports(const Options& o) {
   for (const std::string& name : exported) {
     if (kEntryPoints.count(name) == 0) extra += " " + name;
   }
-  auto version = reinterpret_cast<int (*)()>(dlsym(handle, "GetModuleVersion"));
+  auto version = reinterpret_cast<int (*)()>(
+      platform::LibrarySymbol(handle, "GetModuleVersion"));
   std::string figure = std::to_string(exported.size()) + " exports";
   CheckResult result;
   if (!missing.empty()) {
@@ -83,7 +105,7 @@ CheckResult CheckLoadAndExports(const Options& o) {
     if (first == 0) result = {Status::kFail, figure, "the version is 0"};
     result.figure = figure;
   }
-  dlclose(handle);
+  platform::CloseLibrary(handle);
   orbiter_host::InstallHostBackend(nullptr);
   return result;
 }
@@ -117,8 +139,7 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
       digest = Digest(harness.TakeCalls(0));
       harness.Destroy(vessel);
     }
-    if (void* still = dlopen(o.module_path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-      dlclose(still);
+    if (platform::IsLibraryLoaded(o.module_path)) {
       throw CheckFailure{"cycle " + std::to_string(cycle) +
                          ": the module stays loaded after it is closed"};
     }
@@ -151,11 +172,11 @@ CheckResult CheckDeterminism(const Options& o) {
   std::string digests[2];
   for (std::string& digest : digests) {
     ScratchFolder scratch;
-    FILE* child = popen(command.c_str(), "r");
+    FILE* child = StartCommand(command);
     EXPECT_OR_FAIL(child != nullptr, "cannot start " + o.self_path);
     char line[64] = "";
     if (std::fgets(line, sizeof line, child) == nullptr) line[0] = '\0';
-    const int status = pclose(child);
+    const int status = FinishCommand(child);
     digest = line;
     while (!digest.empty() && digest.back() == '\n') digest.pop_back();
     EXPECT_OR_FAIL(

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace validator {
 
@@ -26,10 +27,19 @@ struct CheckFailure {
 // crash can be placed.
 void ReportProgress(const std::string& where);
 
-// Runs `check` in a forked child with `timeout_s` to finish. A child that
-// dies by a signal is a crash, one still running at the timeout a hang, one
-// that exits non-zero after its result (a sanitizer's report) a failure.
+// Runs `check` in a child process with `timeout_s` to finish. A child that
+// dies by a signal or an exception is a crash, one still running at the
+// timeout a hang, one that exits non-zero after its result (a sanitizer's
+// report) a failure. On POSIX the child is a fork running `check`; on
+// Windows it is `child_command` (this program, asked to run the check) with
+// "--result-file <file>" added.
 CheckResult RunIsolated(const std::function<CheckResult()>& check,
+                        const std::vector<std::string>& child_command,
                         int timeout_s);
+
+// The child's side on Windows: runs `check`, writes its result to
+// `result_file`, and returns the process's exit code.
+int RunAsChild(const std::function<CheckResult()>& check,
+               const std::string& result_file);
 
 }  // namespace validator

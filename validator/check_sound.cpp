@@ -1,12 +1,11 @@
 // The module against the sound library: absent, complete, and without each
 // of its exports in turn; and the sound log it keeps.
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/shared_library.h"
+#include "sound_standin/standin_path.h"
 #include "validator/checks.h"
 
 namespace validator {
@@ -69,7 +68,7 @@ std::uint64_t SoundSession(const Options& o) {
 
 struct Variant {
   std::string name;     // for messages
-  std::string library;  // file in the sound folder; empty: no library
+  std::string library;  // stand-in variant; empty: no library
   int log_entries;      // expected, for the two vessels
   const char* message;  // expected in the log, if any
 };
@@ -79,14 +78,13 @@ struct Variant {
 CheckResult CheckSoundLibraryMatrix(const Options& o) {
   std::vector<Variant> variants = {
       {"absent", "", 2, "Unable to connect to OrbiterSound 3.5"},
-      {"complete", "OrbiterSound.so", 0, nullptr}};
+      {"complete", "OrbiterSound", 0, nullptr}};
   for (const char* e : kExports) {
     const std::string name = e;
     const char* message = name == "GetVesselSoundID3"    ? "ERR03="
                           : name == "GetVersionOBSound3" ? nullptr
                                                          : "ERR02=";
-    variants.push_back({"without " + name,
-                        "OrbiterSound-Without-" + name + ".so",
+    variants.push_back({"without " + name, "OrbiterSound-Without-" + name,
                         message != nullptr ? 2 : 0, message});
   }
   std::uint64_t silent_digest = 0;
@@ -95,17 +93,17 @@ CheckResult CheckSoundLibraryMatrix(const Options& o) {
     ScratchFolder scratch;
     void* library = nullptr;
     if (!v.library.empty()) {
-      const std::string path = o.sound_dir + "/" + v.library;
-      library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      const std::string path = SoundStandInPath(o.sound_dir, v.library);
+      library = platform::OpenLibrary(path);
       EXPECT_OR_FAIL(library != nullptr, "cannot load " + path);
     }
     const std::uint64_t digest = SoundSession(o);
     int received = 0;
     if (library != nullptr) {
-      auto count =
-          reinterpret_cast<int (*)()>(dlsym(library, "SoundStandInCallCount"));
+      auto count = reinterpret_cast<int (*)()>(
+          platform::LibrarySymbol(library, "SoundStandInCallCount"));
       received = count != nullptr ? count() : 0;
-      dlclose(library);
+      platform::CloseLibrary(library);
     }
     const std::string log = ReadFile(kLog);
     const int entries = CountSeparators(log);
@@ -140,15 +138,14 @@ CheckResult CheckSoundLibraryMatrix(const Options& o) {
 
 CheckResult CheckSoundLog(const Options& o) {
   ScratchFolder scratch;
-  // A current folder that no longer exists: the log cannot be written.
+  // A log that cannot be opened or created: a folder stands in its place.
   {
-    const std::string gone = scratch.path() + "/gone";
-    fs::create_directory(gone);
-    fs::current_path(gone);
-    fs::remove(gone);
+    fs::create_directory(kLog);
     Harness harness(o, false);
     for (int slot = 0; slot < 3; ++slot) harness.Destroy(harness.Create(slot));
-    fs::current_path(scratch.path());
+    EXPECT_OR_FAIL(fs::is_directory(kLog),
+                   "the folder in the log's place changed");
+    fs::remove(kLog);
   }
   // An existing log is appended to, without a second header.
   {

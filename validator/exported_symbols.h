@@ -8,8 +8,9 @@
 
 namespace validator {
 
-// The names of the defined global and weak symbols of an ELF shared
-// library. Throws CheckFailure naming the file if it cannot be read as one.
+// The names a library exports: for an ELF shared object its defined global
+// and weak symbols of default visibility, for a Windows DLL the names in its
+// export directory. Throws CheckFailure naming the file if it is neither.
 std::vector<std::string> ExportedSymbols(const std::string& path);
 
 }  // namespace validator

@@ -1,7 +1,5 @@
 #include "validator/harness.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -11,12 +9,14 @@ namespace validator {
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern =
-      (fs::temp_directory_path() / "vessel-validator-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw CheckFailure{"cannot make a scratch folder"};
+  std::random_device random;
+  for (int attempt = 0; path_.empty(); ++attempt) {
+    const fs::path path = fs::temp_directory_path() /
+                          ("vessel-validator-" + std::to_string(random()));
+    std::error_code error;
+    if (fs::create_directory(path, error)) path_ = path.string();
+    if (attempt > 100) throw CheckFailure{"cannot make a scratch folder"};
   }
-  path_ = pattern;
   previous_ = fs::current_path().string();
   fs::current_path(path_);
 }

@@ -1,7 +1,11 @@
 // vessel-validator: checks a vessel module binary against the host
 // contract. Each check runs in a process of its own; the seed is printed
 // first, and --seed replays a run.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -17,8 +21,31 @@ namespace {
 
 std::string SelfPath() {
   char path[4096];
+#if defined(_WIN32)
+  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  return std::string(path, n);
+#else
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "";
+#endif
+}
+
+// This program with the options of this run, asked to run one check: how a
+// check gets a process of its own where there is no fork.
+std::vector<std::string> ChildCommand(const validator::Options& o,
+                                      const std::string& check) {
+  std::vector<std::string> command = {
+      o.self_path,     o.module_path,
+      "--run-check",   check,
+      "--seed",        std::to_string(o.seed),
+      "--sound-dir",   o.sound_dir,
+      "--cycles",      std::to_string(o.cycles),
+      "--soak-steps",  std::to_string(o.soak_steps),
+      "--command-keys"};
+  for (DWORD key : o.command_keys) command.push_back(std::to_string(key));
+  command.push_back("--bounded-animations");
+  for (unsigned a : o.bounded_animations) command.push_back(std::to_string(a));
+  return command;
 }
 
 }  // namespace
@@ -61,6 +88,9 @@ int main(int argc, char** argv) {
   // For the determinism check: a recorded session in a fresh process.
   CLI::Option* digest_given =
       app.add_option("--digest-session", digest_seed)->group("");
+  std::string run_check, result_file;
+  app.add_option("--run-check", run_check)->group("");
+  app.add_option("--result-file", result_file)->group("");
   CLI11_PARSE(app, argc, argv);
 
   if (!std::filesystem::exists(module)) {
@@ -105,6 +135,14 @@ int main(int argc, char** argv) {
   }
 
   o.seed = *seed_given ? seed : std::random_device{}();
+  if (!run_check.empty()) {
+    for (const Check& check : AllChecks()) {
+      if (run_check == check.id) {
+        return RunAsChild([&] { return check.run(o); }, result_file);
+      }
+    }
+    return 2;
+  }
   std::printf("vessel-validator %s\nseed %llu (replay with --seed %llu)\n",
               o.module_path.c_str(), static_cast<unsigned long long>(o.seed),
               static_cast<unsigned long long>(o.seed));
@@ -118,7 +156,8 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     CheckRecord record{check.id, check.title,
-                       RunIsolated([&] { return check.run(o); }, o.timeout_s),
+                       RunIsolated([&] { return check.run(o); },
+                                   ChildCommand(o, check.id), o.timeout_s),
                        0.0};
     record.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)

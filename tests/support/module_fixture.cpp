@@ -1,30 +1,31 @@
 #include "tests/support/module_fixture.h"
 
-#include <dlfcn.h>
-
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "platform/shared_library.h"
 #include "sound_standin/sound_standin.h"
+#include "sound_standin/standin_path.h"
 #include "tests/support/recorded_states.h"
 
 std::string ModulePath(const std::string& deliverable) {
-  return std::string(ZELVAR_MODULE_DIR) + "/" + deliverable + ".so";
+  return std::string(ZELVAR_MODULE_DIR) + "/" + deliverable + kModuleExtension;
 }
 
 std::string FixtureModulePath(const std::string& build) {
-  return std::string(TEST_FIXTURE_DIR) + "/" + build + ".so";
+  return std::string(TEST_FIXTURE_DIR) + "/" + build + kModuleExtension;
 }
 
 std::string SoundLibraryPath(const std::string& variant) {
-  return std::string(SOUND_STANDIN_DIR) + "/" + variant + ".so";
+  return SoundStandInPath(SOUND_STANDIN_DIR, variant);
 }
 
-LoadedLibrary::LoadedLibrary(const std::string& path)
-    : path_(path), handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (handle_ == nullptr) {
-    ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
-  }
+LoadedLibrary::LoadedLibrary(const std::string& path) : path_(path) {
+  std::string error;
+  handle_ = platform::OpenLibrary(path, &error);
+  if (handle_ == nullptr)
+    ADD_FAILURE() << "cannot load " << path << ": " << error;
 }
 
 LoadedLibrary::~LoadedLibrary() {
@@ -34,16 +35,14 @@ LoadedLibrary::~LoadedLibrary() {
 }
 
 void* LoadedLibrary::Symbol(const char* name) const {
-  return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+  return platform::LibrarySymbol(handle_, name);
 }
 
 bool LoadedLibrary::Unload() {
   if (handle_ == nullptr) return true;
-  dlclose(handle_);
+  platform::CloseLibrary(handle_);
   handle_ = nullptr;
-  void* still_there = dlopen(path_.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (still_there != nullptr) dlclose(still_there);
-  return still_there == nullptr;
+  return !platform::IsLibraryLoaded(path_);
 }
 
 ZelvarModule::ZelvarModule(const std::string& path)
@@ -89,10 +88,13 @@ void SoundLibrary::Reset(int first_sound_id) const {
 namespace {
 
 std::filesystem::path MakeWorkDirectory() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "zelvar-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  return pattern;
+  std::random_device random;
+  for (;;) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("zelvar-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(path)) return path;
+  }
 }
 
 // Installed before the module loads: the module registers with the host
