@@ -23,10 +23,12 @@ void* Open(const std::string& path, const char* what) {
 
 VesselModule::VesselModule(const std::string& path) : path_(path) {
   handle_ = Open(path, "vessel module");
-  init_ =
-      reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(platform::LibrarySymbol(handle_, "ovcInit"));
-  exit_ = reinterpret_cast<void (*)(VESSEL*)>(platform::LibrarySymbol(handle_, "ovcExit"));
-  version_ = reinterpret_cast<int (*)()>(platform::LibrarySymbol(handle_, "GetModuleVersion"));
+  init_ = reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(
+      platform::LibrarySymbol(handle_, "ovcInit"));
+  exit_ = reinterpret_cast<void (*)(VESSEL*)>(
+      platform::LibrarySymbol(handle_, "ovcExit"));
+  version_ = reinterpret_cast<int (*)()>(
+      platform::LibrarySymbol(handle_, "GetModuleVersion"));
   const char* missing = init_ == nullptr      ? "ovcInit"
                         : exit_ == nullptr    ? "ovcExit"
                         : version_ == nullptr ? "GetModuleVersion"
@@ -53,7 +55,8 @@ void VesselModule::Destroy(VESSEL2* vessel) const { exit_(vessel); }
 
 SoundLibrary::SoundLibrary(const std::string& path) {
   handle_ = Open(path, "sound library");
-  count_ = reinterpret_cast<int (*)()>(platform::LibrarySymbol(handle_, "SoundStandInCallCount"));
+  count_ = reinterpret_cast<int (*)()>(
+      platform::LibrarySymbol(handle_, "SoundStandInCallCount"));
   describe_ = reinterpret_cast<int (*)(int, char*, int)>(
       platform::LibrarySymbol(handle_, "SoundStandInDescribeCall"));
   if (count_ != nullptr) seen_ = count_();

@@ -27,6 +27,7 @@ class VesselModule {
   VesselModule& operator=(const VesselModule&) = delete;
 
   const std::string& path() const { return path_; }
+  void* handle() const { return handle_; }
   int version() const { return version_(); }
   VESSEL2* Create(OBJHANDLE vessel, int flight_model) const;
   void Destroy(VESSEL2* vessel) const;

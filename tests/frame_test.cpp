@@ -5,6 +5,7 @@
 
 #include "tests/support/module_fixture.h"
 #include "validator/allocation_counter.h"
+#include "validator/exported_symbols.h"
 
 namespace {
 
@@ -12,18 +13,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 std::vector<std::string> DefinedExports(const std::string& path) {
-  const std::string command = "nm -D --defined-only '" + path + "'";
-  std::vector<std::string> names;
-  FILE* nm = popen(command.c_str(), "r");
-  if (nm == nullptr) return names;
-  char line[512];
-  while (std::fgets(line, sizeof line, nm) != nullptr) {
-    char address[64], type[8], name[400];
-    if (std::sscanf(line, "%63s %7s %399s", address, type, name) == 3) {
-      names.emplace_back(name);
-    }
-  }
-  pclose(nm);
+  std::vector<std::string> names = validator::ExportedSymbols(path);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -37,6 +27,31 @@ class FrameTest : public ZelvarTest,
 TEST_P(FrameTest, ExportsExactlyTheThreeEntryPoints) {
   EXPECT_THAT(DefinedExports(ModulePath(GetParam())),
               ElementsAre("GetModuleVersion", "ovcExit", "ovcInit"));
+}
+
+// A user copies the DLLs into a host installation that has nothing but
+// Windows and the host: the C and C++ runtimes are linked in.
+TEST(WindowsDllTest, NeedNothingBeyondWindowsAndTheHost) {
+#if defined(_WIN32)
+  auto needs = [](const std::string& path) {
+    std::vector<std::string> names;
+    for (std::string name : validator::ImportedLibraries(path)) {
+      for (char& c : name) c = static_cast<char>(std::tolower(c));
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(needs(ModulePath("Zelvar")),
+            (V{"kernel32.dll", "msvcrt.dll", "orbiter_host.dll"}));
+  EXPECT_EQ(needs(ModulePath("Zelvar1024")),
+            (V{"kernel32.dll", "msvcrt.dll", "orbiter_host.dll"}));
+  EXPECT_EQ(needs(SoundLibraryPath("OrbiterSound")),
+            (V{"kernel32.dll", "msvcrt.dll"}));
+#else
+  GTEST_SKIP() << "Windows DLLs only";
+#endif
 }
 
 TEST_P(FrameTest, RegistersWithTheHostWhileLoading) {
@@ -101,6 +116,9 @@ TEST_F(ModuleFrameTest, DestructionMakesNoHostCalls) {
 }
 
 TEST_F(ModuleFrameTest, OutOfMemoryGivesTheHostNullAndConstructsNothing) {
+  // A first vessel, so that what the runtime allocates once (Windows'
+  // thread-local storage) is in place and the next allocation is ours.
+  Destroy(NewZelvar());
   host.Clear();
   allocation_counter::FailNothrowAllocation(1);
   EXPECT_EQ(module.Init(host.NewVessel(), 1), nullptr);
@@ -110,6 +128,7 @@ TEST_F(ModuleFrameTest, OutOfMemoryGivesTheHostNullAndConstructsNothing) {
 // Without memory for its own horizon record the vessel is still made and
 // flies; only the horizon's pitch component is missing.
 TEST_F(ModuleFrameTest, WithoutItsHorizonRecordTheVesselStillFlies) {
+  Destroy(NewZelvar());  // as above: the runtime's first allocations
   host.Clear();
   allocation_counter::FailNothrowAllocation(2);  // after the vessel itself
   auto* zelvar = static_cast<VESSEL2*>(module.Init(host.NewVessel(), 1));

@@ -3,6 +3,7 @@
 
 #include "tests/support/module_fixture.h"
 #include "tests/support/recorded_states.h"
+#include "vessel/angles.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ TEST_F(InstrumentsTest, EachGaugeMapsItsValue) {
        (1.2 + 3.0) * kSixth},
       {"pitch -1: gauge", [](A a, H) { a.pitch = -1.0; }, kPitchGauge, 0.0},
       {"pitch -4: horizon", [](A a, H) { a.pitch = -4.0; }, kHorizonPitch, 0.0},
-      {"bank pi", [](A a, H) { a.bank = M_PI; }, kHorizonBank, 1.0},
-      {"bank -pi", [](A a, H) { a.bank = -M_PI; }, kHorizonBank, 0.0},
+      {"bank pi", [](A a, H) { a.bank = PI; }, kHorizonBank, 1.0},
+      {"bank -pi", [](A a, H) { a.bank = -PI; }, kHorizonBank, 0.0},
       {"bank 1", [](A a, H) { a.bank = 1.0; }, kHorizonBank, 4.0 * kSixth},
       {"heading 0", [](A, H h) { h.focus_heading = 0.0; }, kCompass, 0.001},
       {"heading 6.28, past one turn", [](A, H h) { h.focus_heading = 6.28; },

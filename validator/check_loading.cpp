@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 #include "platform/shared_library.h"
 #include "validator/allocation_counter.h"
@@ -33,7 +34,8 @@ int OpenFiles() {
 std::size_t HeapInUse() { return 0; }
 std::string ShellQuoted(const std::string& text) { return "\"" + text + "\""; }
 FILE* StartCommand(const std::string& command) {
-  return _popen(command.c_str(), "r");
+  // The command interpreter drops the outermost quotes of a command line.
+  return _popen(("\"" + command + "\"").c_str(), "r");
 }
 int FinishCommand(FILE* child) { return _pclose(child); }
 #else
@@ -117,6 +119,10 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
   long live_before = 0;
   std::size_t heap_before = 0;
   int files_before = 0;
+  // Where a module's allocations are watched one by one (Windows), also
+  // what each session kept until the module was unloaded: the runtime's
+  // own blocks come and go with the load and would hide a leak.
+  long kept_by_sessions = 0;
   for (int cycle = 0; cycle <= o.cycles; ++cycle) {
     // Cycle 0 warms the loader's caches; the figures count from cycle 1.
     if (cycle == 1) {
@@ -127,17 +133,28 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
     std::uint64_t digest = 0;
     {
       Harness harness(o, true);
-      VESSEL2* vessel = harness.Create(0);
-      // Moves whatever the keys move, so that state carried into the next
-      // load would show in its calls.
-      for (DWORD key : o.command_keys) {
-        vessel->clbkConsumeBufferedKey(key, true, keys);
+      const long watched_at_load = allocation_counter::WatchedLive();
+      // The vessel lives on a thread of its own, a host's simulation
+      // session: what the runtime keeps per thread (Windows' emulated
+      // thread-local storage) is freed with the thread, before the module
+      // is unloaded, and is not counted as the module's.
+      std::thread session([&] {
+        VESSEL2* vessel = harness.Create(0);
+        // Moves whatever the keys move, so that state carried into the
+        // next load would show in its calls.
+        for (DWORD key : o.command_keys) {
+          vessel->clbkConsumeBufferedKey(key, true, keys);
+        }
+        for (int step = 0; step < 10; ++step) {
+          vessel->clbkPostStep(step * 0.02, 0.02, 51544.0);
+        }
+        digest = Digest(harness.TakeCalls(0));
+        harness.Destroy(vessel);
+      });
+      session.join();
+      if (cycle > 0) {
+        kept_by_sessions += allocation_counter::WatchedLive() - watched_at_load;
       }
-      for (int step = 0; step < 10; ++step) {
-        vessel->clbkPostStep(step * 0.02, 0.02, 51544.0);
-      }
-      digest = Digest(harness.TakeCalls(0));
-      harness.Destroy(vessel);
     }
     if (platform::IsLibraryLoaded(o.module_path)) {
       throw CheckFailure{"cycle " + std::to_string(cycle) +
@@ -154,11 +171,15 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
   const long heap =
       static_cast<long>(HeapInUse()) - static_cast<long>(heap_before);
   const int files = OpenFiles() - files_before;
-  const std::string figure = std::to_string(o.cycles) + " cycles, " +
-                             std::to_string(leaked) + " blocks and " +
-                             std::to_string(heap) + " heap bytes more, " +
-                             std::to_string(files) + " files more";
-  EXPECT_OR_FAIL(leaked == 0, figure + ": memory allocated and never freed");
+  const std::string figure =
+      std::to_string(o.cycles) + " cycles, " + std::to_string(leaked) +
+      " blocks and " + std::to_string(heap) + " heap bytes more, " +
+      std::to_string(kept_by_sessions) + " blocks kept by sessions, " +
+      std::to_string(files) + " files more";
+  // Fewer blocks is fine: the runtime frees at unload what it allocated
+  // while loading, before the counting began.
+  EXPECT_OR_FAIL(leaked <= 0 && kept_by_sessions <= 0,
+                 figure + ": memory allocated and never freed");
   EXPECT_OR_FAIL(heap < 64 * 1024, figure + ": the heap keeps growing");
   EXPECT_OR_FAIL(files == 0, figure + ": files left open");
   return {Status::kPass, figure, ""};

@@ -14,8 +14,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kLog = "OrbiterSound_Log.txt";
+// Written in text mode: the platform's line ends.
+#if defined(_WIN32)
+const char* const kHeader =
+    "Orbiter Sound Log Started\r\n*****************************\r\n\r\n";
+#else
 const char* const kHeader =
     "Orbiter Sound Log Started\n*****************************\n\n";
+#endif
 const char* const kSeparator = "--------------------------------------";
 
 // The library's exports; without any but the last the binding must fail.
@@ -37,8 +43,10 @@ std::string ReadFile(const std::string& path) {
 int CountSeparators(const std::string& log) {
   int count = 0;
   std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // Windows
     count += line == kSeparator;
+  }
   return count;
 }
 

@@ -33,57 +33,101 @@ T Read(const std::vector<char>& file, std::size_t offset,
   return copy;
 }
 
-// The names in a PE file's export directory (a Windows DLL).
-std::vector<std::string> PeExports(const std::vector<char>& file,
-                                   const std::string& path) {
-  const auto pe = Read<std::uint32_t>(file, 0x3C, path);
-  if (Read<std::uint32_t>(file, pe, path) != 0x00004550) {  // "PE\0\0"
-    throw CheckFailure{path + ": not a PE file"};
+// A PE file (a Windows DLL or program): its data directories and the file
+// offset of any address in it.
+class PeFile {
+ public:
+  PeFile(const std::vector<char>& file, const std::string& path)
+      : file_(file), path_(path) {
+    const auto pe = Read<std::uint32_t>(file, 0x3C, path);
+    if (Read<std::uint32_t>(file, pe, path) != 0x00004550) {  // "PE\0\0"
+      throw CheckFailure{path + ": not a PE file"};
+    }
+    const std::size_t coff = pe + 4;
+    sections_ = Read<std::uint16_t>(file, coff + 2, path);
+    const auto optional_size = Read<std::uint16_t>(file, coff + 16, path);
+    const std::size_t optional = coff + 20;
+    const auto magic = Read<std::uint16_t>(file, optional, path);
+    // The data directories follow the fields of PE32 (0x10b) or PE32+.
+    directories_ = optional + (magic == 0x20b ? 112 : 96);
+    section_table_ = optional + optional_size;
   }
-  const std::size_t coff = pe + 4;
-  const auto sections = Read<std::uint16_t>(file, coff + 2, path);
-  const auto optional_size = Read<std::uint16_t>(file, coff + 16, path);
-  const std::size_t optional = coff + 20;
-  const auto magic = Read<std::uint16_t>(file, optional, path);
-  // The data directories follow the fields of PE32 (0x10b) or PE32+ (0x20b).
-  const std::size_t directories = optional + (magic == 0x20b ? 112 : 96);
-  const auto export_rva = Read<std::uint32_t>(file, directories, path);
-  if (export_rva == 0) return {};
-  const std::size_t section_table = optional + optional_size;
-  auto offset_of = [&](std::uint32_t rva) -> std::size_t {
-    for (std::uint16_t i = 0; i < sections; ++i) {
-      const std::size_t h = section_table + i * 40u;
-      const auto virtual_size = Read<std::uint32_t>(file, h + 8, path);
-      const auto address = Read<std::uint32_t>(file, h + 12, path);
-      const auto raw = Read<std::uint32_t>(file, h + 20, path);
-      if (rva >= address && rva < address + virtual_size) {
+
+  // The address of data directory `index` (0 exports, 1 imports), or 0.
+  std::uint32_t Directory(int index) const {
+    return Read<std::uint32_t>(file_, directories_ + 8u * index, path_);
+  }
+  std::uint32_t Word(std::uint32_t rva, std::uint32_t offset = 0) const {
+    return Read<std::uint32_t>(file_, OffsetOf(rva) + offset, path_);
+  }
+  std::string Text(std::uint32_t rva) const {
+    const std::size_t at = OffsetOf(rva);
+    return std::string(file_.data() + at,
+                       strnlen(file_.data() + at, file_.size() - at));
+  }
+
+ private:
+  std::size_t OffsetOf(std::uint32_t rva) const {
+    for (std::uint16_t i = 0; i < sections_; ++i) {
+      const std::size_t h = section_table_ + i * 40u;
+      const auto virtual_size = Read<std::uint32_t>(file_, h + 8, path_);
+      const auto address = Read<std::uint32_t>(file_, h + 12, path_);
+      const auto raw = Read<std::uint32_t>(file_, h + 20, path_);
+      if (rva >= address && rva < address + virtual_size &&
+          raw + (rva - address) < file_.size()) {
         return raw + (rva - address);
       }
     }
-    throw CheckFailure{path + ": damaged export table"};
-  };
-  const std::size_t directory = offset_of(export_rva);
-  const auto count = Read<std::uint32_t>(file, directory + 24, path);
-  const std::size_t names =
-      offset_of(Read<std::uint32_t>(file, directory + 32, path));
+    throw CheckFailure{path_ + ": damaged PE file"};
+  }
+
+  const std::vector<char>& file_;
+  const std::string& path_;
+  std::uint16_t sections_ = 0;
+  std::size_t directories_ = 0;
+  std::size_t section_table_ = 0;
+};
+
+std::vector<std::string> PeExports(const std::vector<char>& file,
+                                   const std::string& path) {
+  const PeFile pe(file, path);
+  const std::uint32_t directory = pe.Directory(0);
   std::vector<std::string> exported;
+  if (directory == 0) return exported;
+  const std::uint32_t count = pe.Word(directory, 24);
+  const std::uint32_t names = pe.Word(directory, 32);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t name =
-        offset_of(Read<std::uint32_t>(file, names + 4u * i, path));
-    if (name >= file.size())
-      throw CheckFailure{path + ": damaged export table"};
-    exported.emplace_back(file.data() + name,
-                          strnlen(file.data() + name, file.size() - name));
+    exported.push_back(pe.Text(pe.Word(names, 4u * i)));
   }
   return exported;
 }
 
+std::vector<char> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CheckFailure{path + ": cannot be read"};
+  return std::vector<char>((std::istreambuf_iterator<char>(in)),
+                           std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
+std::vector<std::string> ImportedLibraries(const std::string& path) {
+  const std::vector<char> file = ReadWhole(path);
+  const PeFile pe(file, path);
+  std::vector<std::string> libraries;
+  // Import descriptors of 20 bytes each, ended by an empty one; the name's
+  // address is the fourth word.
+  const std::uint32_t directory = pe.Directory(1);
+  for (std::uint32_t at = directory; directory != 0; at += 20) {
+    const std::uint32_t name = pe.Word(at, 12);
+    if (name == 0) break;
+    libraries.push_back(pe.Text(name));
+  }
+  return libraries;
+}
+
 std::vector<std::string> ExportedSymbols(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+  const std::vector<char> file = ReadWhole(path);
   if (file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') {
     return PeExports(file, path);
   }

@@ -13,4 +13,8 @@ namespace validator {
 // export directory. Throws CheckFailure naming the file if it is neither.
 std::vector<std::string> ExportedSymbols(const std::string& path);
 
+// The DLLs a Windows DLL or program imports from, by name as it lists
+// them. Throws CheckFailure if the file is not a PE file.
+std::vector<std::string> ImportedLibraries(const std::string& path);
+
 }  // namespace validator

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
+
+#include "validator/allocation_counter.h"
 
 namespace validator {
 
@@ -36,6 +39,7 @@ Harness::Harness(const Options& options, bool record)
     orbiter_host::InstallHostBackend(&probe_);
   }
   module_ = std::make_unique<flight_host::VesselModule>(options.module_path);
+  allocation_counter::WatchModule(module_->handle());
 }
 
 Harness::~Harness() {

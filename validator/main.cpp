@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
       "load and unload cycles, call orders, hostile host values, keys, a "
       "seeded soak, determinism, the sound library and its log, and the "
       "hot path. Exits non-zero if any check fails."};
+  // Paths may begin with a slash, also on Windows.
+  app.allow_windows_style_options(false);
   Options o;
   o.sound_dir = VALIDATOR_SOUND_DIR;
   std::string module, json;

@@ -8,6 +8,7 @@
 #include "sound_standin/sound_standin.h"
 #include "sound_standin/standin_path.h"
 #include "tests/support/recorded_states.h"
+#include "validator/allocation_counter.h"
 
 std::string ModulePath(const std::string& deliverable) {
   return std::string(ZELVAR_MODULE_DIR) + "/" + deliverable + kModuleExtension;
@@ -26,6 +27,7 @@ LoadedLibrary::LoadedLibrary(const std::string& path) : path_(path) {
   handle_ = platform::OpenLibrary(path, &error);
   if (handle_ == nullptr)
     ADD_FAILURE() << "cannot load " << path << ": " << error;
+  allocation_counter::WatchModule(handle_);
 }
 
 LoadedLibrary::~LoadedLibrary() {
