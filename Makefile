@@ -5,7 +5,7 @@ SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: fly test test-sanitize validate fuzz build deps format check-format bench clean
+.PHONY: fly test test-sanitize validate fuzz windows test-windows build deps format check-format bench clean
 
 fly: build
 	$(BUILD)/flight-host
@@ -35,6 +35,32 @@ fuzz: deps
 	$(FUZZ_BUILD)/key_handler_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	  $(FUZZ_BUILD)/corpus/keys
 
+# The deliverables as Windows DLLs (MinGW-w64), laid out in out/windows as a
+# user copies them into a host installation.
+WINDOWS_BUILD ?= build-windows
+windows: deps
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DZELVAR_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	rm -rf out/windows
+	cmake --install $(WINDOWS_BUILD) --prefix out/windows
+	@echo "Windows DLLs laid out in out/windows (see out/windows/README.txt)"
+
+# The suite and the validator under Wine, in a Wine prefix of the build's own.
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix WINEDEBUG=-all \
+  WINEPATH=$(abspath $(WINDOWS_BUILD))
+test-windows: windows
+	$(WINE_ENV) wineboot --init > /dev/null 2>&1
+	$(WINE_ENV) wine $(WINDOWS_BUILD)/tests/zelvar_tests.exe --gtest_brief=1
+	$(WINE_ENV) wine $(WINDOWS_BUILD)/tests/sound_wrapper_tests.exe --gtest_brief=1
+	$(WINE_ENV) wine $(WINDOWS_BUILD)/tests/validator_tests.exe --gtest_brief=1
+	$(WINE_ENV) wine $(WINDOWS_BUILD)/vessel-validator.exe \
+	  $(WINDOWS_BUILD)/modules/Zelvar.dll
+	$(WINE_ENV) wine $(WINDOWS_BUILD)/vessel-validator.exe \
+	  $(WINDOWS_BUILD)/modules/Zelvar1024.dll
+	$(WINE_ENV) wineserver -w
+
 # The validator over both deliverables, with a fresh seed each time.
 validate: build
 	mkdir -p out
@@ -61,4 +87,4 @@ check-format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) out
