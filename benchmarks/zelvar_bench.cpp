@@ -35,7 +35,7 @@ class BenchHost final : public orbiter_host::HostBackend {
     return 0.2;
   }
   double GetInducedDrag(double cl, double aspect, double eff) override {
-    return cl * cl / (3.14159265358979 * aspect * eff);
+    return orbiter_host::InducedDragCoefficient(cl, aspect, eff);
   }
 
   AirfoilCoeffFunc wing = nullptr;

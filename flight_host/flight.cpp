@@ -457,8 +457,9 @@ FlightResult FlightRun::Run() {
   Print("\nflight over after %.1f s of simulated time, %ld frames\n", t,
         result.frames);
 
+  // The last state of each vessel, at the time its flight ended.
   for (auto& c : crafts_) {
-    c->telemetry->Write(t, *c->body, c->distance_m);
+    c->telemetry->Write(c->summary.end_time_s, *c->body, c->distance_m);
     c->telemetry->Commit();
   }
   // The vessels leave the simulation before their modules are unloaded.

@@ -373,8 +373,7 @@ int PhysicsBackend::GetFocusHeading(double* heading) {
 }
 
 double PhysicsBackend::GetInducedDrag(double cl, double aspect, double eff) {
-  const double span_factor = M_PI * aspect * eff;
-  return span_factor > 0.0 ? cl * cl / span_factor : 0.0;
+  return orbiter_host::InducedDragCoefficient(cl, aspect, eff);
 }
 
 #undef WITH_DESCRIPTION

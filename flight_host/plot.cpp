@@ -42,7 +42,8 @@ std::string Script(const PlotRequest& r, const std::string& output) {
   s += "set ylabel 'airspeed, m/s'\n";
   s += "plot data using 't_s':'airspeed_mps' with lines lw 2 lc rgb '#d62728' "
        "title 'airspeed'\n";
-  s += "set ylabel 'state, 0..1'\nset xlabel 'simulated time, s'\n";
+  s += "set ylabel 'state (0 to 1)'\nset xlabel 'simulated time, s'\n";
+  s += "set key right center\n";
   s += "set yrange [-0.05:1.05]\n";
   char scale[64];
   std::snprintf(scale, sizeof scale, "%.17g", r.thrust_scale_n);

@@ -14,7 +14,7 @@ namespace {
 class InducedDragHost final : public orbiter_host::HostBackend {
  public:
   double GetInducedDrag(double cl, double aspect, double eff) override {
-    return cl * cl / (M_PI * aspect * eff);
+    return orbiter_host::InducedDragCoefficient(cl, aspect, eff);
   }
 };
 

@@ -146,7 +146,7 @@ int ProbeBackend::GetFocusHeading(double* heading) {
   return 1;
 }
 double ProbeBackend::GetInducedDrag(double cl, double aspect, double eff) {
-  return cl * cl / (3.14159265358979 * aspect * eff);
+  return orbiter_host::InducedDragCoefficient(cl, aspect, eff);
 }
 
 }  // namespace validator

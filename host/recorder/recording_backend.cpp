@@ -553,7 +553,7 @@ int RecordingBackend::GetFocusHeading(double* heading) {
 double RecordingBackend::GetInducedDrag(double cl, double aspect, double eff) {
   const double drag = inner_ != nullptr
                           ? inner_->GetInducedDrag(cl, aspect, eff)
-                          : cl * cl / (3.14159265358979 * aspect * eff);
+                          : InducedDragCoefficient(cl, aspect, eff);
   RECORD(nullptr, Returning(Call("oapiGetInducedDrag", cl, aspect, eff), drag));
   return drag;
 }

@@ -133,6 +133,14 @@ class HostBackend {
   virtual double GetInducedDrag(double, double, double) { return 0.0; }
 };
 
+// The induced drag coefficient of a wing, cl² / (pi A e), as every back end
+// here answers oapiGetInducedDrag; 0 for a wing without span or efficiency.
+inline double InducedDragCoefficient(double cl, double aspect_ratio,
+                                     double efficiency) {
+  const double span_factor = 3.14159265358979 * aspect_ratio * efficiency;
+  return span_factor > 0.0 ? cl * cl / span_factor : 0.0;
+}
+
 // Installs `backend` as the receiver of every host call (null restores the
 // inert default). The runtime does not take ownership; the back end must
 // outlive every module call made while it is installed.
