@@ -40,7 +40,7 @@ class InstalledBackend {
 };
 
 struct Craft {
-  const VesselSpec* spec = nullptr;
+  const VesselSpec* plan = nullptr;
   const VesselModule* module = nullptr;
   SimulatedVessel* body = nullptr;
   VESSEL2* vessel = nullptr;
@@ -110,7 +110,7 @@ void FlightRun::Print(const char* format, ...) {
 
 std::string FlightRun::OutputPath(const Craft& c, const char* extension) const {
   if (crafts_.size() == 1) return options_.output_prefix + extension;
-  return options_.output_prefix + "-" + FileSafe(c.spec->name) + extension;
+  return options_.output_prefix + "-" + FileSafe(c.plan->name) + extension;
 }
 
 void FlightRun::LoadModules() {
@@ -133,7 +133,7 @@ void FlightRun::LoadModules() {
 // the vessel that was called.
 void FlightRun::AfterCallback(Craft* c, double t) {
   if (tracer_ != nullptr) {
-    const bool traced = c == nullptr || c->spec->name == options_.trace_vessel;
+    const bool traced = c == nullptr || c->plan->name == options_.trace_vessel;
     if (traced) {
       for (const std::string& call : tracer_->Texts()) {
         Print("  [%8.3f] %s\n", t, call.c_str());
@@ -164,22 +164,22 @@ void FlightRun::AfterCallback(Craft* c, double t) {
     }
     if (!cue.empty() || t == 0.0) {
       Print("  t %7.1f s  %-10s sound  %s%s%s\n", t,
-            c != nullptr ? c->spec->name.c_str() : "", call.c_str(),
+            c != nullptr ? c->plan->name.c_str() : "", call.c_str(),
             cue.empty() ? "" : "  -> ", cue.c_str());
     }
   }
 }
 
 void FlightRun::CreateVessels() {
-  for (const VesselSpec& spec : scenario_.vessels) {
+  for (const VesselSpec& plan : scenario_.vessels) {
     auto craft = std::make_unique<Craft>();
-    craft->spec = &spec;
+    craft->plan = &plan;
     craft->module = modules_
-                        .at(ResolveModulePath(spec.module, scenario_.file,
+                        .at(ResolveModulePath(plan.module, scenario_.file,
                                               options_.module_dir))
                         .get();
-    craft->body = &physics_.AddVessel(spec.name);
-    craft->summary.name = spec.name;
+    craft->body = &physics_.AddVessel(plan.name);
+    craft->summary.name = plan.name;
     craft->summary.module_path = craft->module->path();
     craft->summary.module_version = craft->module->version();
     crafts_.push_back(std::move(craft));
@@ -188,13 +188,13 @@ void FlightRun::CreateVessels() {
   for (auto& craft : crafts_) {
     Craft& c = *craft;
     c.vessel = c.module->Create(PhysicsBackend::HandleOf(*c.body),
-                                c.spec->flight_model);
+                                c.plan->flight_model);
     c.vessel->clbkSetClassCaps(nullptr);
-    if (c.spec->in_flight) {
-      PlaceInFlight(*c.body, c.spec->altitude_m, c.spec->airspeed_mps,
-                    c.spec->heading_deg * kDeg);
+    if (c.plan->in_flight) {
+      PlaceInFlight(*c.body, c.plan->altitude_m, c.plan->airspeed_mps,
+                    c.plan->heading_deg * kDeg);
     } else {
-      PlaceOnGround(*c.body, c.spec->heading_deg * kDeg);
+      PlaceOnGround(*c.body, c.plan->heading_deg * kDeg);
     }
     // Side by side, 30 m apart, so that no two start in the same place.
     c.body->body.position.x() +=
@@ -206,9 +206,9 @@ void FlightRun::CreateVessels() {
     c.telemetry = std::make_unique<TelemetryWriter>(
         OutputPath(c, ".csv"), c.body->description.animations.size());
     c.summary.csv_path = c.telemetry->path();
-    Print("%s: a %s vessel from %s, %s\n", c.spec->name.c_str(),
-          c.spec->in_flight ? "flying" : "resting", c.module->path().c_str(),
-          c.spec->in_flight ? "in flight" : "on the runway");
+    Print("%s: a %s vessel from %s, %s\n", c.plan->name.c_str(),
+          c.plan->in_flight ? "flying" : "resting", c.module->path().c_str(),
+          c.plan->in_flight ? "in flight" : "on the runway");
   }
 }
 
@@ -230,7 +230,7 @@ bool FlightRun::Due(const Craft& c, const Event& e, double t) const {
 }
 
 void FlightRun::RunEvents(Craft& c, double t) {
-  const std::vector<Event>& timeline = c.spec->timeline;
+  const std::vector<Event>& timeline = c.plan->timeline;
   while (!c.ended && c.next_event < timeline.size() &&
          Due(c, timeline[c.next_event], t)) {
     const Event& e = timeline[c.next_event++];
@@ -251,7 +251,7 @@ void FlightRun::Act(Craft& c, const Event& e, double t) {
     AfterCallback(&c, t);
     c.vessel->clbkConsumeBufferedKey(key, false, key_state_.data());
     AfterCallback(&c, t);
-    Print("  t %7.1f s  %-10s key 0x%02X %s\n", t, c.spec->name.c_str(),
+    Print("  t %7.1f s  %-10s key 0x%02X %s\n", t, c.plan->name.c_str(),
           static_cast<unsigned>(key), consumed ? "consumed" : "not consumed");
   }
   if (e.throttle) {
@@ -276,7 +276,7 @@ void FlightRun::Act(Craft& c, const Event& e, double t) {
   if (e.cockpit) {
     const bool loaded = c.vessel->clbkLoadVC(0);
     AfterCallback(&c, t);
-    Print("  t %7.1f s  %-10s virtual cockpit %s\n", t, c.spec->name.c_str(),
+    Print("  t %7.1f s  %-10s virtual cockpit %s\n", t, c.plan->name.c_str(),
           loaded ? "entered" : "not supported");
   }
   if (e.autopilot) c.autopilot.Apply(*e.autopilot);
@@ -287,7 +287,7 @@ void FlightRun::Progress(const Craft& c, double t) {
   const SimulatedVessel& v = *c.body;
   const Readings& r = v.readings;
   std::string animations;
-  for (const auto& [name, number] : c.spec->animation_names) {
+  for (const auto& [name, number] : c.plan->animation_names) {
     char text[64];
     const double state =
         static_cast<std::size_t>(number) < v.description.animations.size()
@@ -299,7 +299,7 @@ void FlightRun::Progress(const Craft& c, double t) {
   Print(
       "  t %7.1f s  %-10s %-16s airspeed %6.1f m/s  altitude %6.0f m%s  "
       "thrust %6.0f N  fuel %5.0f kg\n",
-      t, c.spec->name.c_str(), c.phase.c_str(), r.airspeed_mps, r.altitude_m,
+      t, c.plan->name.c_str(), c.phase.c_str(), r.airspeed_mps, r.altitude_m,
       animations.c_str(), v.ThrustLevel() * v.MaxThrust(), v.FuelMass());
 }
 
@@ -323,23 +323,23 @@ void FlightRun::Observe(Craft& c, double t) {
     s.liftoff_time_s = *c.airborne_since_s;
     s.liftoff_distance_m = c.airborne_distance_m;
     Print("  t %7.1f s  %-10s liftoff at %.1f s after %.0f m\n", t,
-          c.spec->name.c_str(), *s.liftoff_time_s, *s.liftoff_distance_m);
+          c.plan->name.c_str(), *s.liftoff_time_s, *s.liftoff_distance_m);
   }
-  const bool flew = s.liftoff_time_s.has_value() || c.spec->in_flight;
+  const bool flew = s.liftoff_time_s.has_value() || c.plan->in_flight;
   if (r.ground_contact && !c.on_ground && flew && !s.touchdown_time_s) {
     s.touchdown_time_s = t;
     s.touchdown_sink_mps = -c.last_vertical_speed;
     s.touchdown_speed_mps = c.last_airspeed;
     c.touchdown_distance_m = c.distance_m;
     Print("  t %7.1f s  %-10s touchdown at %.1f m/s, sinking %.2f m/s\n", t,
-          c.spec->name.c_str(), *s.touchdown_speed_mps, *s.touchdown_sink_mps);
+          c.plan->name.c_str(), *s.touchdown_speed_mps, *s.touchdown_sink_mps);
   }
   if (s.touchdown_time_s && !s.stop_time_s && r.ground_contact &&
       r.airspeed_mps < kStoppedSpeed) {
     s.stop_time_s = t;
     s.stop_distance_m = c.distance_m - c.touchdown_distance_m;
     Print("  t %7.1f s  %-10s stopped %.0f m after touchdown\n", t,
-          c.spec->name.c_str(), *s.stop_distance_m);
+          c.plan->name.c_str(), *s.stop_distance_m);
   }
   c.on_ground = r.ground_contact;
   c.last_vertical_speed = r.vertical_speed_mps;
@@ -437,7 +437,7 @@ FlightResult FlightRun::Run() {
         std::snprintf(text, sizeof text,
                       "the %s of vessel '%s' is not finite "
                       "at step %ld (t = %.3f s)",
-                      quantity, c->spec->name.c_str(), result.frames + 1,
+                      quantity, c->plan->name.c_str(), result.frames + 1,
                       t + dt);
         throw FlightError(text);
       }
@@ -475,8 +475,8 @@ FlightResult FlightRun::Run() {
       plot.image_path = OutputPath(*c, ".png");
       plot.title =
           (scenario_.title.empty() ? std::string("flight") : scenario_.title) +
-          " - " + c->spec->name;
-      plot.animations = c->spec->animation_names;
+          " - " + c->plan->name;
+      plot.animations = c->plan->animation_names;
       plot.thrust_scale_n = std::max(1.0, c->max_ceiling_n);
       PlotFlight(plot);
       c->summary.plot_path = plot.image_path;
