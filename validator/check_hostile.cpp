@@ -88,9 +88,7 @@ CheckResult CheckHostileValues(const Options& o) {
             probe.focus_heading = hostile;
             break;
         }
-        const DWORD key = o.command_keys[static_cast<std::size_t>(
-            values.Int(0, static_cast<int>(o.command_keys.size()) - 1))];
-        vessel->clbkConsumeBufferedKey(key, true, keys);
+        vessel->clbkConsumeBufferedKey(values.Pick(o.command_keys), true, keys);
         vessel->clbkPostStep(0.0, 0.02, 0.0);
         ++steps;
       }
@@ -145,9 +143,7 @@ void RunSoakChunk(const Options& o, std::uint64_t chunk_seed, long steps) {
                                 values.Chance(0.5), keys);
     }
     if (values.Chance(0.03)) {
-      const DWORD key = o.command_keys[static_cast<std::size_t>(
-          values.Int(0, static_cast<int>(o.command_keys.size()) - 1))];
-      v->clbkConsumeBufferedKey(key, true, keys);
+      v->clbkConsumeBufferedKey(values.Pick(o.command_keys), true, keys);
     }
     if (values.Chance(0.002)) v->clbkLoadVC(values.Int(0, 3));
     v->clbkPostStep(step * 0.02, 0.02, 51544.0);

@@ -98,6 +98,11 @@ int ValueSource::Int(int low, int high) {
   return std::uniform_int_distribution<int>(low, high)(random_);
 }
 
+DWORD ValueSource::Pick(const std::vector<DWORD>& keys) {
+  return keys[static_cast<std::size_t>(
+      Int(0, static_cast<int>(keys.size()) - 1))];
+}
+
 bool ValueSource::Chance(double p) {
   return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < p;
 }
@@ -146,9 +151,8 @@ std::uint64_t RecordedSession(const Options& options, std::uint64_t seed) {
     } else {
       values.Fill(harness.probe().Watch(slot).answers, 0.0);
       if (values.Chance(0.05)) {
-        const DWORD key = options.command_keys[static_cast<std::size_t>(
-            values.Int(0, static_cast<int>(options.command_keys.size()) - 1))];
-        vessels[slot]->clbkConsumeBufferedKey(key, true, keys);
+        vessels[slot]->clbkConsumeBufferedKey(values.Pick(options.command_keys),
+                                              true, keys);
       }
       vessels[slot]->clbkPostStep(step * 0.02, 0.02, 51544.0);
     }

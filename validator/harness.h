@@ -86,6 +86,8 @@ class ValueSource {
   // Every answer of a vessel, at random.
   void Fill(Answers& answers, double hostile);
   int Int(int low, int high);
+  // One of `keys`, at random.
+  DWORD Pick(const std::vector<DWORD>& keys);
   bool Chance(double p);
   std::mt19937_64& random() { return random_; }
 
