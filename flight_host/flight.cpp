@@ -12,6 +12,7 @@
 #include "flight_host/module_library.h"
 #include "flight_host/physics_backend.h"
 #include "flight_host/plot.h"
+#include "flight_host/replay.h"
 #include "flight_host/telemetry.h"
 #include "host/recorder/recording_backend.h"
 
@@ -50,6 +51,7 @@ struct Craft {
   std::string phase;
   bool ended = false;
   std::unique_ptr<TelemetryWriter> telemetry;
+  std::unique_ptr<ReplayTrack> replay;
   double next_sample_s = 0.0;
   double next_progress_s = 0.0;
   VesselSummary summary;
@@ -63,6 +65,8 @@ struct Craft {
   double last_airspeed = 0.0;
   double touchdown_distance_m = 0.0;
   double max_ceiling_n = 0.0;
+  bool envelope_reached = false;
+  std::optional<double> gear_state;  // the animation the scenario calls "gear"
   std::map<std::string, std::string> wave_files;  // "id, wave" -> file
 
   ~Craft() {
@@ -87,6 +91,9 @@ class FlightRun {
   void Observe(Craft& c, double t);
   void Progress(const Craft& c, double t);
   void AfterCallback(Craft* c, double t);
+  void Milestone(Craft& c, double t, const char* label, const char* format, ...)
+      __attribute__((format(printf, 5, 6)));
+  void ObserveSystems(Craft& c, double t);
   void Summarise(const Craft& c);
   std::string OutputPath(const Craft& c, const char* extension) const;
 
@@ -160,6 +167,7 @@ void FlightRun::AfterCallback(Craft* c, double t) {
         cue = found != c->wave_files.end() ? found->second
                                            : "wave " + std::to_string(wave);
         ++c->summary.cues[cue];
+        c->replay->Mark(t, "sound", cue);
       }
     }
     if (!cue.empty() || t == 0.0) {
@@ -206,6 +214,9 @@ void FlightRun::CreateVessels() {
     c.telemetry = std::make_unique<TelemetryWriter>(
         OutputPath(c, ".csv"), c.body->description.animations.size());
     c.summary.csv_path = c.telemetry->path();
+    c.replay = std::make_unique<ReplayTrack>(*c.body, c.module->path(),
+                                             c.module->version(),
+                                             c.plan->animation_names);
     Print("%s: a %s vessel from %s, %s\n", c.plan->name.c_str(),
           c.plan->in_flight ? "flying" : "resting", c.module->path().c_str(),
           c.plan->in_flight ? "in flight" : "on the runway");
@@ -243,6 +254,7 @@ void FlightRun::Act(Craft& c, const Event& e, double t) {
   Controls& controls = c.body->controls;
   if (!e.phase.empty()) {
     c.phase = e.phase;
+    c.replay->Mark(t, "phase", e.phase);
     Progress(c, t);
   }
   for (DWORD key : e.keys) {
@@ -322,8 +334,8 @@ void FlightRun::Observe(Craft& c, double t) {
       !s.liftoff_time_s && t - *c.airborne_since_s >= kLiftoffConfirm) {
     s.liftoff_time_s = *c.airborne_since_s;
     s.liftoff_distance_m = c.airborne_distance_m;
-    Print("  t %7.1f s  %-10s liftoff at %.1f s after %.0f m\n", t,
-          c.plan->name.c_str(), *s.liftoff_time_s, *s.liftoff_distance_m);
+    Milestone(c, *s.liftoff_time_s, "liftoff", " after %.0f m",
+              *s.liftoff_distance_m);
   }
   const bool flew = s.liftoff_time_s.has_value() || c.plan->in_flight;
   if (r.ground_contact && !c.on_ground && flew && !s.touchdown_time_s) {
@@ -331,16 +343,16 @@ void FlightRun::Observe(Craft& c, double t) {
     s.touchdown_sink_mps = -c.last_vertical_speed;
     s.touchdown_speed_mps = c.last_airspeed;
     c.touchdown_distance_m = c.distance_m;
-    Print("  t %7.1f s  %-10s touchdown at %.1f m/s, sinking %.2f m/s\n", t,
-          c.plan->name.c_str(), *s.touchdown_speed_mps, *s.touchdown_sink_mps);
+    Milestone(c, t, "touchdown", " at %.1f m/s, sinking %.2f m/s",
+              *s.touchdown_speed_mps, *s.touchdown_sink_mps);
   }
   if (s.touchdown_time_s && !s.stop_time_s && r.ground_contact &&
       r.airspeed_mps < kStoppedSpeed) {
     s.stop_time_s = t;
     s.stop_distance_m = c.distance_m - c.touchdown_distance_m;
-    Print("  t %7.1f s  %-10s stopped %.0f m after touchdown\n", t,
-          c.plan->name.c_str(), *s.stop_distance_m);
+    Milestone(c, t, "stop", ", %.0f m after touchdown", *s.stop_distance_m);
   }
+  ObserveSystems(c, t);
   c.on_ground = r.ground_contact;
   c.last_vertical_speed = r.vertical_speed_mps;
   c.last_airspeed = r.airspeed_mps;
@@ -349,9 +361,49 @@ void FlightRun::Observe(Craft& c, double t) {
     c.telemetry->Write(t, v, c.distance_m);
     c.next_sample_s += 1.0 / scenario_.telemetry_rate_hz;
   }
+  c.replay->Sample(t, v, c.distance_m);
   if (scenario_.progress_interval_s > 0.0 && t + 1e-9 >= c.next_progress_s) {
     Progress(c, t);
     c.next_progress_s += scenario_.progress_interval_s;
+  }
+}
+
+// A milestone goes to the progress lines, with its details, and to the
+// replay's marks under its label.
+void FlightRun::Milestone(Craft& c, double t, const char* label,
+                          const char* format, ...) {
+  char details[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(details, sizeof details, format, args);
+  va_end(args);
+  Print("  t %7.1f s  %-10s %s%s\n", t, c.plan->name.c_str(), label, details);
+  c.replay->Mark(t, "milestone", label);
+}
+
+// The gear's travel, if the scenario names the gear animation, and the first
+// time the module closes the flight envelope: it takes the thrust ceiling
+// away while airborne.
+void FlightRun::ObserveSystems(Craft& c, double t) {
+  const SimulatedVessel& v = *c.body;
+  for (const auto& [name, number] : c.plan->animation_names) {
+    if (name != "gear" || number < 0 ||
+        static_cast<std::size_t>(number) >= v.description.animations.size()) {
+      continue;
+    }
+    const double state = v.description.animations[number];
+    if (c.gear_state && *c.gear_state < 1.0 && state >= 1.0) {
+      Milestone(c, t, "gear up", "%s", "");
+    } else if (c.gear_state && *c.gear_state > 0.0 && state <= 0.0) {
+      Milestone(c, t, "gear down", "%s", "");
+    }
+    c.gear_state = state;
+  }
+  if (!c.envelope_reached && c.max_ceiling_n > 0.0 && v.MaxThrust() == 0.0 &&
+      !v.readings.ground_contact) {
+    c.envelope_reached = true;
+    Milestone(c, t, "envelope reached", " at %.1f m/s, %.0f m",
+              v.readings.airspeed_mps, v.readings.altitude_m);
   }
 }
 
@@ -461,6 +513,7 @@ FlightResult FlightRun::Run() {
   for (auto& c : crafts_) {
     c->telemetry->Write(c->summary.end_time_s, *c->body, c->distance_m);
     c->telemetry->Commit();
+    c->replay->Finish(c->summary.end_time_s, *c->body, c->distance_m);
   }
   // The vessels leave the simulation before their modules are unloaded.
   for (auto& c : crafts_) {
@@ -482,9 +535,20 @@ FlightResult FlightRun::Run() {
       c->summary.plot_path = plot.image_path;
     }
   }
+  if (options_.replay) {
+    std::vector<const ReplayTrack*> tracks;
+    for (auto& c : crafts_) tracks.push_back(c->replay.get());
+    result.replay_path = options_.output_prefix + ".html";
+    WriteReplayPage(result.replay_path,
+                    scenario_.title.empty() ? "flight" : scenario_.title,
+                    tracks);
+  }
   for (auto& c : crafts_) {
     Summarise(*c);
     result.vessels.push_back(c->summary);
+  }
+  if (!result.replay_path.empty()) {
+    Print("\nreplay            %s\n", result.replay_path.c_str());
   }
   return result;
 }

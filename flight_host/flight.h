@@ -1,7 +1,7 @@
 // Flies a scenario: loads the sound library and the vessel modules, creates
 // the vessels and drives them in the host's order - class capabilities,
 // post-creation, then per frame the pilots' actions and keys, the physics
-// advance and clbkPostStep - and writes telemetry and plots.
+// advance and clbkPostStep - and writes telemetry, plots and the replay.
 #pragma once
 
 #include <cstdio>
@@ -21,6 +21,8 @@ struct FlightOptions {
   // several vessels, to <prefix>-<vessel>.csv and .png.
   std::string output_prefix = "out/flight";
   bool plot = true;
+  // The browser replay of every vessel's flight goes to <prefix>.html.
+  bool replay = true;
   std::string trace_vessel;      // prints this vessel's host calls
   std::FILE* progress = stdout;  // progress and summary; null for none
 };
@@ -45,6 +47,7 @@ struct FlightResult {
   std::vector<VesselSummary> vessels;
   double sim_time_s = 0.0;
   long frames = 0;
+  std::string replay_path;  // empty without a replay
 };
 
 // Throws FlightError (bad module, unwritable output, non-finite state) or

@@ -1,6 +1,7 @@
 // flight-host: flies vessel modules headless. Loads the sound library and
 // the modules a scenario names, flies the scenario with the host's physics,
-// prints progress and a summary, and writes telemetry and a plot.
+// prints progress and a summary, and writes telemetry, a plot and a replay
+// page for the browser.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -13,13 +14,14 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Flies vessel modules headless: loads them through their exported entry "
       "points, flies a scenario with a 6-degree-of-freedom physics host and "
-      "writes telemetry (CSV) and a plot.\n"
+      "writes telemetry (CSV), a plot and a replay page for the browser.\n"
       "Without a scenario file it flies the built-in circuit of the Zelvar."};
   std::string scenario_path;
   flight_host::FlightOptions options;
   options.module_dir = FLIGHT_HOST_MODULE_DIR;
   options.sound_library = FLIGHT_HOST_SOUND_LIBRARY;
-  bool no_sound = false, no_plot = false, quiet = false, print_default = false;
+  bool no_sound = false, no_plot = false, no_replay = false, quiet = false,
+       print_default = false;
   app.add_option("scenario", scenario_path,
                  "scenario file (TOML); the built-in circuit if omitted");
   app.add_option("--modules", options.module_dir,
@@ -30,10 +32,12 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--no-sound", no_sound, "fly without the sound library");
   app.add_option("--out", options.output_prefix,
-                 "output prefix: <prefix>.csv and <prefix>.png, or "
+                 "output prefix: <prefix>.csv, .png and .html, or "
                  "<prefix>-<vessel>.csv and .png for several vessels")
       ->capture_default_str();
-  app.add_flag("--no-plot", no_plot, "write the telemetry only");
+  app.add_flag("--no-plot", no_plot, "write no plot");
+  app.add_flag("--no-replay", no_replay,
+               "write no browser replay (<prefix>.html)");
   app.add_option("--trace", options.trace_vessel,
                  "print every host call this vessel makes");
   app.add_flag("--quiet", quiet, "print errors only");
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
   }
   if (no_sound) options.sound_library.clear();
   options.plot = !no_plot;
+  options.replay = !no_replay;
   if (quiet) options.progress = nullptr;
   try {
     const flight_host::Scenario scenario =

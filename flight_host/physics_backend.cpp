@@ -10,6 +10,8 @@ namespace flight_host {
 namespace {
 
 constexpr std::uintptr_t kFirstComponentHandle = 0x10000000;
+// More groups than any mesh has: a count past it is not believed.
+constexpr UINT kMaxGroups = 4096;
 
 }  // namespace
 
@@ -307,16 +309,61 @@ UINT PhysicsBackend::CreateAnimation(OBJHANDLE v, double initial_state) {
   Description* d = DescriptionOf(v);
   if (d == nullptr) return 0;
   d->animations.push_back(initial_state);
+  d->initial_animations.push_back(initial_state);
   return static_cast<UINT>(d->animations.size() - 1);
 }
 
 ANIMATIONCOMPONENT_HANDLE PhysicsBackend::AddAnimationComponent(
-    OBJHANDLE, UINT, double, double, const MGROUP_TRANSFORM*,
-    ANIMATIONCOMPONENT_HANDLE) {
-  // Nothing is drawn; the component only needs a handle of its own.
+    OBJHANDLE v, UINT anim, double first_state, double last_state,
+    const MGROUP_TRANSFORM* transform, ANIMATIONCOMPONENT_HANDLE parent) {
   // Above every mesh handle, so that no two handles are equal.
-  return reinterpret_cast<ANIMATIONCOMPONENT_HANDLE>(
+  const auto handle = reinterpret_cast<ANIMATIONCOMPONENT_HANDLE>(
       kFirstComponentHandle + static_cast<std::uintptr_t>(++components_));
+  Description* d = DescriptionOf(v);
+  if (d == nullptr) return handle;
+  // Nothing is drawn here; the copy is for the flight's replay.
+  AnimationComponent c;
+  c.animation = anim;
+  c.first_state = first_state;
+  c.last_state = last_state;
+  const auto parent_number = reinterpret_cast<std::uintptr_t>(parent);
+  for (std::size_t i = 0; i < d->components.size(); ++i) {
+    if (d->component_handles[i] == parent_number)
+      c.parent = static_cast<int>(i);
+  }
+  if (transform != nullptr) {
+    c.kind = static_cast<AnimationComponent::Kind>(transform->Type());
+    c.mesh = transform->mesh;
+    if (transform->grp != nullptr) {
+      c.groups.assign(transform->grp,
+                      transform->grp + std::min(transform->ngrp, kMaxGroups));
+    }
+    // The record's kind says which class it is: that is the host contract.
+    switch (transform->Type()) {
+      case MGROUP_TRANSFORM::ROTATE: {
+        const auto& r = static_cast<const GroupRotation&>(*transform);
+        c.reference = ToEigen(r.ref);
+        c.vector = ToEigen(r.axis);
+        c.angle_rad = r.angle;
+        break;
+      }
+      case MGROUP_TRANSFORM::TRANSLATE:
+        c.vector =
+            ToEigen(static_cast<const GroupTranslation&>(*transform).shift);
+        break;
+      case MGROUP_TRANSFORM::SCALE: {
+        const auto& sc = static_cast<const GroupScale&>(*transform);
+        c.reference = ToEigen(sc.ref);
+        c.vector = ToEigen(sc.scale);
+        break;
+      }
+      default:
+        c.kind = AnimationComponent::kNone;
+    }
+  }
+  d->components.push_back(std::move(c));
+  d->component_handles.push_back(reinterpret_cast<std::uintptr_t>(handle));
+  return handle;
 }
 
 bool PhysicsBackend::SetAnimation(OBJHANDLE v, UINT anim, double state) {

@@ -6,6 +6,7 @@
 
 #include <Eigen/Geometry>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -74,6 +75,22 @@ struct Controls {
   double Level(AIRCTRL_TYPE type) const;
 };
 
+// One animation component as the module defined it, copied from the
+// transform record it handed over: what a viewer needs to move the parts.
+struct AnimationComponent {
+  enum Kind { kNone = 0, kRotation = 1, kTranslation = 2, kScaling = 3 };
+  UINT animation = 0;
+  double first_state = 0.0, last_state = 1.0;
+  Kind kind = kNone;  // kNone: the module passed no transform
+  UINT mesh = 0;
+  std::vector<UINT> groups;
+  Vector3d reference = Vector3d::Zero();  // pivot of a rotation or scaling
+  // The rotation axis (as given, not normalised), the shift or the factors.
+  Vector3d vector = Vector3d::Zero();
+  double angle_rad = 0.0;  // rotations only
+  int parent = -1;         // index of the parent component, -1 for none
+};
+
 // The physical description, as the module set it. Host defaults where the
 // module sets nothing.
 struct Description {
@@ -101,7 +118,10 @@ struct Description {
   std::deque<std::vector<Thruster*>> thruster_groups;
   std::vector<MESHHANDLE> meshes;
   std::vector<WORD> mesh_visibility;
-  std::vector<double> animations;  // state of each animation, by number
+  std::vector<double> animations;          // state of each animation, by number
+  std::vector<double> initial_animations;  // as created
+  std::vector<AnimationComponent> components;
+  std::vector<std::uintptr_t> component_handles;  // one per component
   Vector3d camera_offset = Vector3d::Zero();
   Vector3d camera_direction = Vector3d::UnitZ();
   std::array<double, 4> camera_range = {0.0, 0.0, 0.0, 0.0};

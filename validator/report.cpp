@@ -2,39 +2,14 @@
 
 #include <cstdio>
 
+#include "common/json_string.h"
+
 namespace validator {
-namespace {
-
-std::string Json(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
 bool WriteJsonReport(const std::string& path, const std::string& module,
                      std::uint64_t seed,
                      const std::vector<CheckRecord>& checks) {
   bool passed = true;
-  std::string text = "{\n  \"module\": " + Json(module) +
+  std::string text = "{\n  \"module\": " + JsonString(module) +
                      ",\n  \"seed\": " + std::to_string(seed) +
                      ",\n  \"checks\": [\n";
   for (std::size_t i = 0; i < checks.size(); ++i) {
@@ -42,10 +17,11 @@ bool WriteJsonReport(const std::string& path, const std::string& module,
     passed = passed && c.result.status == Status::kPass;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", c.seconds);
-    text += "    {\"id\": " + Json(c.id) + ", \"title\": " + Json(c.title) +
-            ", \"status\": " + Json(StatusName(c.result.status)) +
-            ", \"figure\": " + Json(c.result.figure) +
-            ", \"detail\": " + Json(c.result.detail) +
+    text += "    {\"id\": " + JsonString(c.id) +
+            ", \"title\": " + JsonString(c.title) +
+            ", \"status\": " + JsonString(StatusName(c.result.status)) +
+            ", \"figure\": " + JsonString(c.result.figure) +
+            ", \"detail\": " + JsonString(c.result.detail) +
             ", \"seconds\": " + seconds + "}" +
             (i + 1 < checks.size() ? ",\n" : "\n");
   }

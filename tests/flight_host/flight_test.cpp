@@ -75,6 +75,7 @@ class FlightTest : public ::testing::Test {
     options_.sound_library = SOUND_STANDIN_DIR "/OrbiterSound.so";
     options_.output_prefix = (dir_ / "flight").string();
     options_.plot = false;
+    options_.replay = false;
     options_.progress = nullptr;
     previous_ = fs::current_path();
     fs::current_path(dir_);  // a sound log, if any, lands here
@@ -163,6 +164,7 @@ TEST_F(FlightTest, BuiltInCircuitReachesEveryMilestone) {
 
 TEST_F(FlightTest, TwoZelvarsFlyTheirOwnTimelines) {
   options_.plot = true;
+  options_.replay = true;
   const FlightResult result =
       Fly(LoadScenarioFile(SCENARIO_DIR "/two-zelvars.toml"), options_);
   ASSERT_EQ(result.vessels.size(), 2u);
@@ -183,9 +185,39 @@ TEST_F(FlightTest, TwoZelvarsFlyTheirOwnTimelines) {
   EXPECT_TRUE(result.vessels[0].liftoff_time_s.has_value());
   EXPECT_FALSE(result.vessels[1].liftoff_time_s.has_value());
   EXPECT_EQ(result.vessels[1].cues.count("Zelvar-Gear.wav"), 0u);
-  EXPECT_EQ(Files(), (std::vector<std::string>{
-                         "flight-Zelvar.csv", "flight-Zelvar.png",
-                         "flight-Zelvar1024.csv", "flight-Zelvar1024.png"}));
+  // One replay for both: its viewer chooses whom to follow.
+  EXPECT_EQ(result.replay_path, (dir_ / "flight.html").string());
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{"flight-Zelvar.csv", "flight-Zelvar.png",
+                                      "flight-Zelvar1024.csv",
+                                      "flight-Zelvar1024.png", "flight.html"}));
+}
+
+// Names come from the scenario and land inside the page's script elements:
+// none may close one early.
+TEST_F(FlightTest, ReplayPageHoldsAnyNameSafely) {
+  options_.replay = true;
+  const std::string name = "</script><script>alert(\"x\")</script>&<!--";
+  Fly(ParseScenario("title = \"" + std::string("</SCRIPT> \\u2028") +
+                        "\"\n[simulation]\nduration = 2\n[[vessel]]\n"
+                        "module = \"Zelvar\"\nname = '" +
+                        name + "'\n",
+                    "names.toml"),
+      options_);
+  std::ifstream in(dir_ / "flight.html");
+  const std::string page((std::istreambuf_iterator<char>(in)),
+                         std::istreambuf_iterator<char>());
+  std::string lower = page;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  std::size_t closers = 0;
+  for (std::size_t at = lower.find("</script"); at != std::string::npos;
+       at = lower.find("</script", at + 1)) {
+    ++closers;
+  }
+  EXPECT_EQ(closers, 2u);  // the data's element and the script's
+  EXPECT_EQ(page.find("<!--"), std::string::npos);
+  EXPECT_THAT(page, HasSubstr("\\u003c/script\\u003e\\u003cscript"));
 }
 
 TEST_F(FlightTest, RetractingTheNoseGearOnTheGroundDropsTheNose) {

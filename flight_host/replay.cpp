@@ -1,0 +1,256 @@
+#include "flight_host/replay.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/json_string.h"
+#include "flight_host/module_library.h"
+#include "flight_host/output_file.h"
+#include "flight_host/replay_assets.h"
+
+namespace flight_host {
+namespace {
+
+constexpr double kDeg = 180.0 / M_PI;
+
+// The sampled quantities: the page's names for them, the decimals kept (as
+// fine as a viewer can see, to keep the page small) and where they come
+// from. The world frame is X east, Y up, Z north.
+struct Column {
+  const char* name;
+  int decimals;
+  double (*read)(const SimulatedVessel&, double distance_m);
+};
+
+const Column kColumns[] = {
+    {"east_m", 2, [](const SimulatedVessel& v, double) {
+       return v.body.position.x();
+     }},
+    {"north_m", 2, [](const SimulatedVessel& v, double) {
+       return v.body.position.z();
+     }},
+    {"up_m", 2, [](const SimulatedVessel& v, double) {
+       return v.body.position.y();
+     }},
+    {"altitude_m", 2, [](const SimulatedVessel& v, double) {
+       return v.readings.altitude_m;
+     }},
+    {"pitch_deg", 2, [](const SimulatedVessel& v, double) {
+       return v.readings.pitch_rad * kDeg;
+     }},
+    {"bank_deg", 2, [](const SimulatedVessel& v, double) {
+       return v.readings.bank_rad * kDeg;
+     }},
+    {"heading_deg", 2, [](const SimulatedVessel& v, double) {
+       return v.readings.heading_rad * kDeg;
+     }},
+    {"airspeed_mps", 2, [](const SimulatedVessel& v, double) {
+       return v.readings.airspeed_mps;
+     }},
+    {"vertical_speed_mps", 2, [](const SimulatedVessel& v, double) {
+       return v.readings.vertical_speed_mps;
+     }},
+    {"ground_contact", 0, [](const SimulatedVessel& v, double) {
+       return v.readings.ground_contact ? 1.0 : 0.0;
+     }},
+    {"thrust_level", 3, [](const SimulatedVessel& v, double) {
+       return v.ThrustLevel();
+     }},
+    {"thrust_max_n", 0, [](const SimulatedVessel& v, double) {
+       return v.MaxThrust();
+     }},
+    {"fuel_kg", 1, [](const SimulatedVessel& v, double) {
+       return v.FuelMass();
+     }},
+    {"distance_m", 1, [](const SimulatedVessel&, double distance_m) {
+       return distance_m;
+     }},
+};
+constexpr int kAnimationDecimals = 4;
+
+// Fixed decimals with trailing zeros dropped; null for what JSON cannot
+// hold (the flight stops on non-finite state, but a page must still parse).
+void AppendNumber(std::string& out, double value, int decimals) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char text[64];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value,
+                                    std::chars_format::fixed, decimals);
+  if (error != std::errc()) {
+    out += "null";
+    return;
+  }
+  if (decimals > 0) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  std::string_view number(text, static_cast<std::size_t>(end - text));
+  if (number == "-0") number = "0";
+  out += number;
+}
+
+std::string Vector(const Vector3d& v) {
+  std::string out = "[";
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) out += ',';
+    AppendNumber(out, v[i], 7);
+  }
+  return out + "]";
+}
+
+const char* KindName(AnimationComponent::Kind kind) {
+  switch (kind) {
+    case AnimationComponent::kRotation:
+      return "rotation";
+    case AnimationComponent::kTranslation:
+      return "translation";
+    case AnimationComponent::kScaling:
+      return "scaling";
+    default:
+      return "none";
+  }
+}
+
+std::string Animations(const Description& d) {
+  std::vector<std::string> components(d.initial_animations.size());
+  for (const AnimationComponent& c : d.components) {
+    if (c.animation >= components.size()) continue;
+    std::string& out = components[c.animation];
+    out += out.empty() ? "" : ",";
+    out += "{\"kind\":\"";
+    out += KindName(c.kind);
+    out += "\",\"mesh\":" + std::to_string(c.mesh) + ",\"groups\":[";
+    for (std::size_t i = 0; i < c.groups.size(); ++i) {
+      out += (i > 0 ? "," : "") + std::to_string(c.groups[i]);
+    }
+    out += "],\"first\":";
+    AppendNumber(out, c.first_state, 6);
+    out += ",\"last\":";
+    AppendNumber(out, c.last_state, 6);
+    out += ",\"reference\":" + Vector(c.reference);
+    out += ",\"vector\":" + Vector(c.vector);
+    out += ",\"angle_deg\":";
+    AppendNumber(out, c.angle_rad * kDeg, 4);
+    out += ",\"parent\":" + std::to_string(c.parent) + "}";
+  }
+  std::string out = "[";
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    out += i > 0 ? "," : "";
+    out += "{\"initial\":";
+    AppendNumber(out, d.initial_animations[i], 6);
+    out += ",\"components\":[" + components[i] + "]}";
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+ReplayTrack::ReplayTrack(const SimulatedVessel& vessel,
+                         const std::string& module_path, int module_version,
+                         const std::map<std::string, int>& roles)
+    : columns_(1 + std::size(kColumns)),
+      animations_(vessel.description.animations.size()) {
+  definition_ = "\"name\":" + JsonString(vessel.name) +
+                ",\"module\":" + JsonString(module_path) +
+                ",\"module_version\":" + std::to_string(module_version) +
+                ",\"animations\":" + Animations(vessel.description) +
+                ",\"roles\":{";
+  for (const auto& [name, number] : roles) {
+    if (definition_.back() != '{') definition_ += ',';
+    definition_ += JsonString(name) + ":" + std::to_string(number);
+  }
+  definition_ += "}";
+}
+
+void ReplayTrack::Sample(double t_s, const SimulatedVessel& vessel,
+                         double distance_m) {
+  if (t_s + 1e-9 < next_sample_s_) return;
+  Take(t_s, vessel, distance_m);
+  next_sample_s_ += 1.0 / kReplayRateHz;
+}
+
+void ReplayTrack::Finish(double t_s, const SimulatedVessel& vessel,
+                         double distance_m) {
+  if (t_s > last_sample_s_) Take(t_s, vessel, distance_m);
+}
+
+void ReplayTrack::Take(double t_s, const SimulatedVessel& vessel,
+                       double distance_m) {
+  last_sample_s_ = t_s;
+  columns_[0].push_back(t_s);
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+    columns_[i + 1].push_back(kColumns[i].read(vessel, distance_m));
+  }
+  const std::vector<double>& states = vessel.description.animations;
+  for (std::size_t i = 0; i < animations_.size(); ++i) {
+    animations_[i].push_back(i < states.size() ? states[i] : 0.0);
+  }
+}
+
+void ReplayTrack::Mark(double t_s, const std::string& kind,
+                       const std::string& label) {
+  marks_ += marks_.empty() ? "{\"t\":" : ",{\"t\":";
+  AppendNumber(marks_, t_s, 3);
+  marks_ += ",\"kind\":" + JsonString(kind) +
+            ",\"label\":" + JsonString(label) + "}";
+}
+
+std::string ReplayTrack::Json() const {
+  std::string out = "{" + definition_ + ",\"samples\":{\"t_s\":[";
+  auto append_list = [&out](const std::vector<double>& values, int decimals) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) out += ',';
+      AppendNumber(out, values[i], decimals);
+    }
+  };
+  append_list(columns_[0], 3);
+  out += "]";
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+    out += ",\"";
+    out += kColumns[i].name;
+    out += "\":[";
+    append_list(columns_[i + 1], kColumns[i].decimals);
+    out += "]";
+  }
+  out += "},\"animation_states\":[";
+  for (std::size_t i = 0; i < animations_.size(); ++i) {
+    out += i > 0 ? ",[" : "[";
+    append_list(animations_[i], kAnimationDecimals);
+    out += "]";
+  }
+  return out + "],\"marks\":[" + marks_ + "]}";
+}
+
+void WriteReplayPage(const std::string& path, const std::string& title,
+                     const std::vector<const ReplayTrack*>& tracks) {
+  const std::string_view page = kReplayPage;
+  const std::string_view data_slot = "/*FLIGHT_DATA*/";
+  const std::string_view script_slot = "/*REPLAY_SCRIPT*/";
+  const std::size_t data_at = page.find(data_slot);
+  const std::size_t script_at = page.find(script_slot);
+  if (data_at == std::string_view::npos || script_at == std::string_view::npos ||
+      script_at < data_at) {
+    throw FlightError(path + ": the replay page template is damaged");
+  }
+  std::string data = "{\"title\":" + JsonString(title) + ",\"vessels\":[";
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    data += (i > 0 ? "," : "") + tracks[i]->Json();
+  }
+  data += "]}";
+
+  OutputFile file(path);
+  auto put = [&file](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file.stream());
+  };
+  put(page.substr(0, data_at));
+  put(data);
+  put(page.substr(data_at + data_slot.size(),
+                  script_at - data_at - data_slot.size()));
+  put(kReplayScript);
+  put(page.substr(script_at + script_slot.size()));
+  file.Commit();
+}
+
+}  // namespace flight_host

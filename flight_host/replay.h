@@ -1,0 +1,52 @@
+// The flight's replay in a browser: each vessel's state sampled through the
+// flight, the marks of what happened when, and the page that plays them
+// back (3D view, cockpit panel, time line), written as one file that needs
+// no network.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "flight_host/simulated_vessel.h"
+
+namespace flight_host {
+
+// Samples per simulated second: smooth for everything but the propeller,
+// which turns faster than any sampling short of every frame would show.
+constexpr double kReplayRateHz = 10.0;
+
+class ReplayTrack {
+ public:
+  // Call after the class capabilities, when the animations are defined.
+  // `roles` names animations ("gear", "canopy"), as the scenario does.
+  ReplayTrack(const SimulatedVessel& vessel, const std::string& module_path,
+              int module_version,
+              const std::map<std::string, int>& roles);
+
+  // Takes a sample if one is due at `t_s`; Finish() takes the last one.
+  void Sample(double t_s, const SimulatedVessel& vessel, double distance_m);
+  void Finish(double t_s, const SimulatedVessel& vessel, double distance_m);
+  // kind: "milestone", "phase" or "sound".
+  void Mark(double t_s, const std::string& kind, const std::string& label);
+
+  // The vessel's part of the page's data, as a JSON object.
+  std::string Json() const;
+
+ private:
+  void Take(double t_s, const SimulatedVessel& vessel, double distance_m);
+
+  std::string definition_;  // name, module, animations and roles, as JSON
+  std::vector<std::vector<double>> columns_;
+  std::vector<std::vector<double>> animations_;
+  std::string marks_;  // JSON objects, comma separated
+  double next_sample_s_ = 0.0;
+  double last_sample_s_ = -1.0;
+};
+
+// Writes the page (through a temporary file, renamed when complete).
+// Throws FlightError if it cannot be written.
+void WriteReplayPage(const std::string& path, const std::string& title,
+                     const std::vector<const ReplayTrack*>& tracks);
+
+}  // namespace flight_host

@@ -1,0 +1,87 @@
+// The flight replay page: reads the flight the host embedded in the page,
+// and plays it back in the 3D view and on the cockpit panel.
+import { readFlightData } from './flight_data.js';
+import { CockpitPanel } from './panel.js';
+import { Playback } from './playback.js';
+import { FlightScene } from './scene.js';
+
+function start() {
+  const flight = readFlightData(document);
+  const tracks = flight.vessels;
+  document.title = `${flight.title} - flight replay`;
+  document.getElementById('title').textContent = flight.title;
+
+  const view = document.getElementById('view');
+  const scene = new FlightScene(view, tracks);
+  const panel = new CockpitPanel(document);
+  const phase = document.getElementById('phase');
+  const facts = document.getElementById('facts');
+  let followed = 0;
+
+  const draw = (t) => {
+    const track = tracks[followed];
+    panel.update(t, track.stateAt(t));
+    phase.textContent = `${track.name}: ${track.phaseAt(t) || '-'}`;
+    scene.render(t);
+  };
+  const playback = new Playback(document, draw);
+
+  const follow = (index) => {
+    followed = index;
+    const track = tracks[index];
+    facts.textContent = `${track.module} · ${track.end.toFixed(0)} s flown`;
+    scene.follow(index);
+    panel.show(track);
+    playback.load(track);
+  };
+
+  const vesselSelect = document.getElementById('vessel');
+  tracks.forEach((track, i) => vesselSelect.add(new Option(track.name, String(i))));
+  vesselSelect.addEventListener('change', () => follow(Number(vesselSelect.value)));
+  const cameraSelect = document.getElementById('camera');
+  const setCamera = (mode) => {
+    cameraSelect.value = mode;
+    scene.setMode(mode);
+    draw(playback.time);
+  };
+  cameraSelect.addEventListener('change', () => setCamera(cameraSelect.value));
+  document.addEventListener('keydown', (event) => {
+    if ((event.key === 'c' || event.key === 'C') && !event.ctrlKey && !event.metaKey) {
+      setCamera(scene.mode === 'chase' ? 'orbit' : 'chase');
+    }
+  });
+  follow(0);
+
+  let last = performance.now();
+  const frame = (now) => {
+    playback.tick(Math.min(0.25, (now - last) / 1000));
+    last = now;
+    // Playing renders through seek; the orbit camera may move while paused.
+    if (!playback.playing && scene.mode === 'orbit') scene.render(playback.time);
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+
+  // For scripts driving the page (the browser tests among them).
+  window.replay = {
+    seek: (t) => playback.seek(t),
+    play: () => playback.play(),
+    pause: () => playback.pause(),
+    follow: (i) => { vesselSelect.value = String(i); follow(i); },
+    get time() { return playback.time; },
+    get duration() { return playback.end; },
+    get playing() { return playback.playing; },
+    get speed() { return playback.speed; },
+    vessels: tracks.map((t) => t.name),
+  };
+  document.body.dataset.ready = 'true';
+}
+
+try {
+  start();
+} catch (error) {
+  const box = document.getElementById('error');
+  box.style.display = 'block';
+  box.textContent = `This replay cannot be shown: ${error.message}`;
+  throw error;
+}

@@ -1,0 +1,252 @@
+// The cockpit panel: the Zelvar's instruments drawn from the states of their
+// animations, as the module set them, turned by the angles its animation
+// components give. Nothing here reads the flight state to move a needle;
+// the digital readouts beside them show the flight state for comparison.
+//
+// A rotation about the panel's z axis (the pilot's line of sight) by a
+// positive angle turns a needle anticlockwise as the pilot sees it, so a
+// needle is drawn turned clockwise by minus the module's angle.
+
+const SVG = 'http://www.w3.org/2000/svg';
+const R = 50;  // dial radius in the gauges' own units
+
+function svgElement(tag, attributes, parent) {
+  const element = document.createElementNS(SVG, tag);
+  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+  if (parent) parent.appendChild(element);
+  return element;
+}
+
+function polar(angleCw, radius) {
+  const a = (angleCw - 90) * Math.PI / 180;
+  return [radius * Math.cos(a), radius * Math.sin(a)];
+}
+
+// A dial: face, ticks with labels at the clockwise angles given, a needle.
+function dial(container, id, name, ticks) {
+  const box = document.createElement('div');
+  box.className = 'gauge';
+  const svg = svgElement('svg', { viewBox: '-60 -60 120 120', id: `gauge-${id}` }, box);
+  svgElement('circle', { r: 57, fill: '#0b0d10', stroke: '#3d444f', 'stroke-width': 3 }, svg);
+  for (const [angle, label, major] of ticks) {
+    const [x1, y1] = polar(angle, R);
+    const [x2, y2] = polar(angle, major ? R - 8 : R - 4);
+    svgElement('line', { x1, y1, x2, y2, stroke: '#ddd', 'stroke-width': major ? 1.6 : 0.8 }, svg);
+    if (label !== '') {
+      const [x, y] = polar(angle, R - 16);
+      const text = svgElement('text', {
+        x, y: y + 3.5, 'text-anchor': 'middle', 'font-size': 10, fill: '#eee',
+      }, svg);
+      text.textContent = label;
+    }
+  }
+  const caption = document.createElement('div');
+  caption.className = 'name';
+  caption.textContent = name;
+  box.appendChild(caption);
+  container.appendChild(box);
+  return svg;
+}
+
+function needle(svg, id, length, width, colour) {
+  const group = svgElement('g', { id: `needle-${id}` }, svg);
+  svgElement('polygon', {
+    points: `${-width},8 0,${-length} ${width},8`, fill: colour, stroke: '#000', 'stroke-width': 0.5,
+  }, group);
+  svgElement('circle', { r: 4, fill: '#555' }, svg);
+  return group;
+}
+
+function turnNeedle(element, angleCw, base = 0) {
+  if (angleCw === null) {
+    element.setAttribute('visibility', 'hidden');
+    return;
+  }
+  element.removeAttribute('visibility');
+  element.dataset.angle = angleCw.toFixed(3);
+  element.setAttribute('transform', `rotate(${(base + angleCw).toFixed(3)})`);
+}
+
+const range = (from, to, step) => {
+  const values = [];
+  for (let v = from; v <= to + 1e-9; v += step) values.push(v);
+  return values;
+};
+
+export class CockpitPanel {
+  constructor(documentRef) {
+    this.doc = documentRef;
+    const gauges = documentRef.getElementById('gauges');
+    this.elements = {};
+    const e = this.elements;
+
+    // The faces are the dials printed in the cockpit: each tick sits where
+    // the needle points for that value.
+    e.airspeed = needle(dial(gauges, 'airspeed', 'airspeed m/s',
+      range(0, 210, 10).map((v) => [360 * v / 220, v % 40 === 0 ? `${v}` : '', v % 20 === 0])),
+    'airspeed', 44, 3, '#fff');
+
+    const altimeter = dial(gauges, 'altimeter', 'altimeter: 100 m, 1000 m a turn',
+      range(0, 9.5, 0.5).map((v) => [36 * v, Number.isInteger(v) ? `${v}` : '', Number.isInteger(v)]));
+    e.altThousands = needle(altimeter, 'alt-thousands', 28, 4.5, '#9ad');
+    e.altHundreds = needle(altimeter, 'alt-hundreds', 46, 2.5, '#fff');
+
+    const horizonBox = document.createElement('div');
+    horizonBox.className = 'gauge';
+    const horizon = svgElement('svg', { viewBox: '-60 -60 120 120', id: 'gauge-horizon' }, horizonBox);
+    const clip = svgElement('clipPath', { id: 'horizon-clip' }, svgElement('defs', {}, horizon));
+    svgElement('circle', { r: 54 }, clip);
+    const clipped = svgElement('g', { 'clip-path': 'url(#horizon-clip)' }, horizon);
+    e.horizonRoll = svgElement('g', { id: 'needle-horizon-roll' }, clipped);
+    e.horizonPitch = svgElement('g', { id: 'needle-horizon-pitch' }, e.horizonRoll);
+    svgElement('rect', { x: -200, y: -400, width: 400, height: 400, fill: '#3f7fd0' }, e.horizonPitch);
+    svgElement('rect', { x: -200, y: 0, width: 400, height: 400, fill: '#8a5a2b' }, e.horizonPitch);
+    svgElement('line', { x1: -200, y1: 0, x2: 200, y2: 0, stroke: '#fff', 'stroke-width': 1.5 }, e.horizonPitch);
+    for (const d of [-20, -10, 10, 20]) {
+      const y = -R * Math.sin(d * Math.PI / 180);
+      svgElement('line', { x1: -8, y1: y, x2: 8, y2: y, stroke: '#fff', 'stroke-width': 0.8 }, e.horizonPitch);
+    }
+    svgElement('circle', { r: 56, fill: 'none', stroke: '#3d444f', 'stroke-width': 4 }, horizon);
+    svgElement('path', { d: 'M-34,0 h22 l6,6 l6,-6 h22', fill: 'none', stroke: '#ffb454', 'stroke-width': 3 }, horizon);
+    const horizonName = document.createElement('div');
+    horizonName.className = 'name';
+    horizonName.textContent = 'artificial horizon';
+    horizonBox.appendChild(horizonName);
+    gauges.appendChild(horizonBox);
+
+    // The compass card turns; the lubber line at the top reads it.
+    const compass = dial(gauges, 'compass', 'compass', []);
+    e.compass = svgElement('g', { id: 'needle-compass' }, compass);
+    for (let d = 0; d < 360; d += 10) {
+      const [x1, y1] = polar(d, R);
+      const [x2, y2] = polar(d, d % 30 === 0 ? R - 8 : R - 4);
+      svgElement('line', { x1, y1, x2, y2, stroke: '#ddd', 'stroke-width': 1 }, e.compass);
+      if (d % 90 === 0) {
+        const [x, y] = polar(d, R - 17);
+        const text = svgElement('text', {
+          x, y: y + 4, 'text-anchor': 'middle', 'font-size': 12, fill: d === 0 ? '#ffb454' : '#eee',
+        }, e.compass);
+        text.textContent = 'NESW'[d / 90];
+      }
+    }
+    svgElement('path', { d: 'M0,-57 l-5,-0 l5,12 l5,-12 z', fill: '#ffb454' }, compass);
+    svgElement('path', { d: 'M0,-18 v36 M-14,-4 h28 M-6,14 h12', stroke: '#ffb454', 'stroke-width': 2 }, compass);
+
+    // Pitch gauge: -1 to +1 radian of pitch over its sweep; level points to
+    // the left, and the needle rises with the nose.
+    this.pitchBase = -90 - 111;
+    e.pitch = needle(dial(gauges, 'pitch', 'pitch (rad)',
+      range(-1, 1, 0.25).map((p) => [this.pitchBase + 111 * (p + 1),
+        Number.isInteger(p * 2) ? `${p}` : '', Number.isInteger(p * 2)])),
+    'pitch', 42, 3, '#fff');
+
+    // Engine gauge, and the throttle lever moved with it.
+    this.engineBase = -100;
+    const engine = dial(gauges, 'engine', 'engine · throttle',
+      range(0, 100, 12.5).map((v) => [this.engineBase + 2 * v, v % 50 === 0 ? `${v}` : '', v % 25 === 0]));
+    e.engine = needle(engine, 'engine', 40, 3, '#fff');
+    svgElement('rect', { x: 18, y: 18, width: 30, height: 30, rx: 3, fill: '#222', stroke: '#444' }, engine);
+    e.throttle = svgElement('g', { id: 'needle-throttle', transform: 'translate(33,42)' }, engine);
+    this.throttleLever = svgElement('g', {}, e.throttle);
+    svgElement('line', { x1: 0, y1: 0, x2: 0, y2: -20, stroke: '#ccc', 'stroke-width': 3 }, this.throttleLever);
+    svgElement('circle', { cy: -20, r: 3.5, fill: '#d33' }, this.throttleLever);
+
+    e.gearLamp = documentRef.getElementById('gear-lamp');
+    e.gearState = documentRef.getElementById('gear-state');
+    e.canopyLamp = documentRef.getElementById('canopy-lamp');
+    e.canopyState = documentRef.getElementById('canopy-state');
+    e.cues = documentRef.getElementById('cues');
+    this.track = null;
+  }
+
+  show(track) {
+    this.track = track;
+    const list = this.elements.cues;
+    list.replaceChildren();
+    this.cues = track.marks.filter((m) => m.kind === 'sound').map((m) => {
+      const item = this.doc.createElement('li');
+      item.textContent = `${m.t.toFixed(1).padStart(7)} s  ${m.label}`;
+      item.dataset.t = m.t;
+      list.appendChild(item);
+      return [m.t, item];
+    });
+    if (this.cues.length === 0) list.innerHTML = '<li>none</li>';
+  }
+
+  update(t, state) {
+    const track = this.track;
+    const e = this.elements;
+    // Screen angle: clockwise, minus the module's angle.
+    const screen = (part) => {
+      const a = track.angleOf(part, t);
+      return a === null ? null : -a;
+    };
+    // The horizon is modelled level at its animations' initial states.
+    const fromRest = (part) => {
+      const c = track.parts[part];
+      if (!c) return null;
+      const rest = track.animations[c.animation].initial;
+      return track.angleOf(part, t) - (rest - c.first) / (c.last - c.first || 1) * c.angle_deg;
+    };
+
+    turnNeedle(e.airspeed, screen('airspeedNeedle'));
+    turnNeedle(e.altHundreds, screen('altimeterHundreds'));
+    turnNeedle(e.altThousands, screen('altimeterThousands'));
+    turnNeedle(e.compass, screen('compassCard'));
+    turnNeedle(e.pitch, screen('pitchNeedle'), this.pitchBase);
+    turnNeedle(e.engine, screen('engineNeedle'), this.engineBase);
+    const lever = track.angleOf('throttleLever', t);
+    e.throttle.dataset.angle = lever === null ? '' : lever.toFixed(3);
+    this.throttleLever.setAttribute('transform', `rotate(${lever ?? 0})`);
+
+    const roll = fromRest('horizonRoll');
+    const pitch = fromRest('horizonPitch');
+    if (roll !== null) turnNeedle(e.horizonRoll, -roll);
+    if (pitch !== null) {
+      // The ball turns about the pilot's x axis: its face moves up by
+      // R sin(angle).
+      const shift = -R * Math.sin(pitch * Math.PI / 180);
+      e.horizonPitch.dataset.angle = pitch.toFixed(3);
+      e.horizonPitch.setAttribute('transform', `translate(0 ${shift.toFixed(3)})`);
+    }
+
+    this.showPosition(e.gearLamp, e.gearState, track.progressOf('noseGear', t), 'down', 'up');
+    this.showPosition(e.canopyLamp, e.canopyState, track.progressOf('canopy', t), 'closed', 'open');
+
+    for (const [at, item] of this.cues) {
+      item.classList.toggle('future', at > t);
+      item.classList.toggle('recent', at <= t && t - at < 3);
+    }
+    this.readouts(state);
+  }
+
+  // A two-position part: lit at its first state, flashing red in travel.
+  showPosition(lamp, label, progress, first, last) {
+    if (progress === null) {
+      label.textContent = '-';
+      return;
+    }
+    const travel = Math.min(1, Math.max(0, progress));
+    let text = `${Math.round(travel * 100)}%`;
+    if (travel <= 0) text = first;
+    if (travel >= 1) text = last;
+    label.textContent = text;
+    label.dataset.position = travel.toFixed(4);
+    lamp.classList.toggle('on', travel <= 0);
+    lamp.classList.toggle('moving', travel > 0 && travel < 1);
+  }
+
+  readouts(s) {
+    const set = (id, text) => { this.doc.getElementById(id).textContent = text; };
+    set('value-airspeed', `${s.airspeed.toFixed(1)} m/s`);
+    set('value-altitude', `${s.altitude.toFixed(1)} m`);
+    set('value-vspeed', `${s.verticalSpeed.toFixed(1)} m/s`);
+    set('value-heading', `${(((s.heading % 360) + 360) % 360).toFixed(0)}°`);
+    set('value-pitch', `${s.pitch.toFixed(1)}°`);
+    set('value-bank', `${s.bank.toFixed(1)}°`);
+    set('value-throttle', `${(s.thrustLevel * 100).toFixed(0)}%`);
+    set('value-fuel', `${s.fuel.toFixed(0)} kg`);
+    set('value-ceiling', `${(s.thrustMax / 1000).toFixed(0)} kN`);
+    set('value-ground', s.groundContact ? 'yes' : 'no');
+  }
+}
