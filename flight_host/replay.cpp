@@ -23,48 +23,44 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {"east_m", 2, [](const SimulatedVessel& v, double) {
-       return v.body.position.x();
-     }},
-    {"north_m", 2, [](const SimulatedVessel& v, double) {
-       return v.body.position.z();
-     }},
-    {"up_m", 2, [](const SimulatedVessel& v, double) {
-       return v.body.position.y();
-     }},
-    {"altitude_m", 2, [](const SimulatedVessel& v, double) {
-       return v.readings.altitude_m;
-     }},
-    {"pitch_deg", 2, [](const SimulatedVessel& v, double) {
+    {"east_m", 2,
+     [](const SimulatedVessel& v, double) { return v.body.position.x(); }},
+    {"north_m", 2,
+     [](const SimulatedVessel& v, double) { return v.body.position.z(); }},
+    {"up_m", 2,
+     [](const SimulatedVessel& v, double) { return v.body.position.y(); }},
+    {"altitude_m", 2,
+     [](const SimulatedVessel& v, double) { return v.readings.altitude_m; }},
+    {"pitch_deg", 2,
+     [](const SimulatedVessel& v, double) {
        return v.readings.pitch_rad * kDeg;
      }},
-    {"bank_deg", 2, [](const SimulatedVessel& v, double) {
+    {"bank_deg", 2,
+     [](const SimulatedVessel& v, double) {
        return v.readings.bank_rad * kDeg;
      }},
-    {"heading_deg", 2, [](const SimulatedVessel& v, double) {
+    {"heading_deg", 2,
+     [](const SimulatedVessel& v, double) {
        return v.readings.heading_rad * kDeg;
      }},
-    {"airspeed_mps", 2, [](const SimulatedVessel& v, double) {
-       return v.readings.airspeed_mps;
-     }},
-    {"vertical_speed_mps", 2, [](const SimulatedVessel& v, double) {
+    {"airspeed_mps", 2,
+     [](const SimulatedVessel& v, double) { return v.readings.airspeed_mps; }},
+    {"vertical_speed_mps", 2,
+     [](const SimulatedVessel& v, double) {
        return v.readings.vertical_speed_mps;
      }},
-    {"ground_contact", 0, [](const SimulatedVessel& v, double) {
+    {"ground_contact", 0,
+     [](const SimulatedVessel& v, double) {
        return v.readings.ground_contact ? 1.0 : 0.0;
      }},
-    {"thrust_level", 3, [](const SimulatedVessel& v, double) {
-       return v.ThrustLevel();
-     }},
-    {"thrust_max_n", 0, [](const SimulatedVessel& v, double) {
-       return v.MaxThrust();
-     }},
-    {"fuel_kg", 1, [](const SimulatedVessel& v, double) {
-       return v.FuelMass();
-     }},
-    {"distance_m", 1, [](const SimulatedVessel&, double distance_m) {
-       return distance_m;
-     }},
+    {"thrust_level", 3,
+     [](const SimulatedVessel& v, double) { return v.ThrustLevel(); }},
+    {"thrust_max_n", 0,
+     [](const SimulatedVessel& v, double) { return v.MaxThrust(); }},
+    {"fuel_kg", 1,
+     [](const SimulatedVessel& v, double) { return v.FuelMass(); }},
+    {"distance_m", 1,
+     [](const SimulatedVessel&, double distance_m) { return distance_m; }},
 };
 constexpr int kAnimationDecimals = 4;
 
@@ -193,8 +189,8 @@ void ReplayTrack::Mark(double t_s, const std::string& kind,
                        const std::string& label) {
   marks_ += marks_.empty() ? "{\"t\":" : ",{\"t\":";
   AppendNumber(marks_, t_s, 3);
-  marks_ += ",\"kind\":" + JsonString(kind) +
-            ",\"label\":" + JsonString(label) + "}";
+  marks_ +=
+      ",\"kind\":" + JsonString(kind) + ",\"label\":" + JsonString(label) + "}";
 }
 
 std::string ReplayTrack::Json() const {
@@ -230,8 +226,8 @@ void WriteReplayPage(const std::string& path, const std::string& title,
   const std::string_view script_slot = "/*REPLAY_SCRIPT*/";
   const std::size_t data_at = page.find(data_slot);
   const std::size_t script_at = page.find(script_slot);
-  if (data_at == std::string_view::npos || script_at == std::string_view::npos ||
-      script_at < data_at) {
+  if (data_at == std::string_view::npos ||
+      script_at == std::string_view::npos || script_at < data_at) {
     throw FlightError(path + ": the replay page template is damaged");
   }
   std::string data = "{\"title\":" + JsonString(title) + ",\"vessels\":[";

@@ -21,8 +21,7 @@ class ReplayTrack {
   // Call after the class capabilities, when the animations are defined.
   // `roles` names animations ("gear", "canopy"), as the scenario does.
   ReplayTrack(const SimulatedVessel& vessel, const std::string& module_path,
-              int module_version,
-              const std::map<std::string, int>& roles);
+              int module_version, const std::map<std::string, int>& roles);
 
   // Takes a sample if one is due at `t_s`; Finish() takes the last one.
   void Sample(double t_s, const SimulatedVessel& vessel, double distance_m);
