@@ -219,6 +219,12 @@ describe('the default circuit replay', () => {
     assert.equal(playing[0], true);
     assert.ok(playing[1] > 100, `time moves while playing (${playing[1]} s)`);
     assert.equal(await page.evaluate(() => window.replay.playing), false);
+
+    // Played with the mouse, paused with the space bar.
+    await page.click('#play');
+    assert.equal(await page.evaluate(() => window.replay.playing), true);
+    await page.keyboard.press('Space');
+    assert.equal(await page.evaluate(() => window.replay.playing), false);
   });
 
   test('draws a picture that is not blank', async () => {
