@@ -215,8 +215,7 @@ void FlightRun::CreateVessels() {
         OutputPath(c, ".csv"), c.body->description.animations.size());
     c.summary.csv_path = c.telemetry->path();
     c.replay = std::make_unique<ReplayTrack>(*c.body, c.module->path(),
-                                             c.module->version(),
-                                             c.plan->animation_names);
+                                             c.module->version());
     Print("%s: a %s vessel from %s, %s\n", c.plan->name.c_str(),
           c.plan->in_flight ? "flying" : "resting", c.module->path().c_str(),
           c.plan->in_flight ? "in flight" : "on the runway");

@@ -144,20 +144,13 @@ std::string Animations(const Description& d) {
 }  // namespace
 
 ReplayTrack::ReplayTrack(const SimulatedVessel& vessel,
-                         const std::string& module_path, int module_version,
-                         const std::map<std::string, int>& roles)
+                         const std::string& module_path, int module_version)
     : columns_(1 + std::size(kColumns)),
       animations_(vessel.description.animations.size()) {
   definition_ = "\"name\":" + JsonString(vessel.name) +
                 ",\"module\":" + JsonString(module_path) +
                 ",\"module_version\":" + std::to_string(module_version) +
-                ",\"animations\":" + Animations(vessel.description) +
-                ",\"roles\":{";
-  for (const auto& [name, number] : roles) {
-    if (definition_.back() != '{') definition_ += ',';
-    definition_ += JsonString(name) + ":" + std::to_string(number);
-  }
-  definition_ += "}";
+                ",\"animations\":" + Animations(vessel.description);
 }
 
 void ReplayTrack::Sample(double t_s, const SimulatedVessel& vessel,

@@ -4,7 +4,6 @@
 // no network.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,8 @@ constexpr double kReplayRateHz = 10.0;
 class ReplayTrack {
  public:
   // Call after the class capabilities, when the animations are defined.
-  // `roles` names animations ("gear", "canopy"), as the scenario does.
   ReplayTrack(const SimulatedVessel& vessel, const std::string& module_path,
-              int module_version, const std::map<std::string, int>& roles);
+              int module_version);
 
   // Takes a sample if one is due at `t_s`; Finish() takes the last one.
   void Sample(double t_s, const SimulatedVessel& vessel, double distance_m);
@@ -35,7 +33,7 @@ class ReplayTrack {
  private:
   void Take(double t_s, const SimulatedVessel& vessel, double distance_m);
 
-  std::string definition_;  // name, module, animations and roles, as JSON
+  std::string definition_;  // name, module and animations, as JSON
   std::vector<std::vector<double>> columns_;
   std::vector<std::vector<double>> animations_;
   std::string marks_;  // JSON objects, comma separated
