@@ -1,0 +1,71 @@
+// Reading a recorded flight between its samples: what the page shows at
+// times the host did not sample, and parts the module does not have.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { VesselTrack } from '../src/flight_data.js';
+
+// Three samples a second apart; animation 0 turns a propeller-like part
+// (exterior group 64, one turn), animation 1 a two-position part over the
+// middle half of its states (exterior group 16, the nose gear).
+function track({ heading = [350, 10, 30], propeller = [0.9, 0.1, 0.3] } = {}) {
+  const zeros = [0, 0, 0];
+  return new VesselTrack({
+    name: 'test', module: 'test.so',
+    animations: [
+      { initial: 0, components: [{ kind: 'rotation', mesh: 0, groups: [64], first: 0, last: 1, reference: [0, 0, 0], vector: [0, 0, 1], angle_deg: 360, parent: -1 }] },
+      { initial: 0, components: [{ kind: 'rotation', mesh: 0, groups: [16, 17], first: 0.25, last: 0.75, reference: [0, 0, 0], vector: [1, 0, 0], angle_deg: 60, parent: -1 }] },
+    ],
+    samples: {
+      t_s: [0, 1, 2], east_m: [0, 10, 20], north_m: zeros, up_m: zeros, altitude_m: [100, 200, 300],
+      pitch_deg: zeros, bank_deg: [-179, 179, 0], heading_deg: heading, airspeed_mps: [0, 50, 60],
+      vertical_speed_mps: zeros, ground_contact: [1, 0, 0], thrust_level: zeros,
+      thrust_max_n: [0, 300000, 0], fuel_kg: zeros, distance_m: zeros,
+    },
+    animation_states: [propeller, [0, 0.5, 1]],
+    marks: [{ t: 1.5, kind: 'phase', label: 'climb' }, { t: 0.5, kind: 'phase', label: 'roll' }],
+  });
+}
+
+test('values between samples are interpolated; angles the short way round', () => {
+  const t = track();
+  const cases = [
+    // time, airspeed, altitude, heading, bank
+    [0, 0, 100, 350, -179],
+    [0.5, 25, 150, 0, 180],
+    [1.25, 52.5, 225, 15, 134.25],
+    [2, 60, 300, 30, 0],
+    [-5, 0, 100, 350, -179],  // before the first sample: the first
+    [9, 60, 300, 30, 0],      // after the last: the last
+  ];
+  for (const [time, airspeed, altitude, heading, bank] of cases) {
+    const s = t.stateAt(time);
+    assert.equal(s.airspeed, airspeed, `airspeed at ${time}`);
+    assert.equal(s.altitude, altitude, `altitude at ${time}`);
+    assert.equal(((s.heading % 360) + 360) % 360, heading, `heading at ${time}`);
+    assert.ok(Math.abs(Math.abs(s.bank) - Math.abs(bank)) < 1e-9, `bank at ${time}: ${s.bank}`);
+  }
+  assert.equal(t.stateAt(0.4).groundContact, true);
+  assert.equal(t.stateAt(0.6).groundContact, false);
+});
+
+test('a part turns by its component over the component\'s state range', () => {
+  const t = track();
+  // The propeller wraps from 0.9 to 0.1: not swept backwards through 0.5.
+  assert.equal(t.animationAt(0, 0.5), 0.9);
+  assert.ok(Math.abs(t.animationAt(0, 1.5) - 0.2) < 1e-12);
+  assert.ok(Math.abs(t.angleOf('propeller', 1.5) - 72) < 1e-9);
+  // The gear's component moves from state 0.25 to 0.75.
+  assert.equal(t.progressOf('noseGear', 1), 0.5);
+  // Beyond the range the turn goes on linearly.
+  assert.equal(t.angleOf('noseGear', 2), 90);
+  assert.equal(t.progressOf('noseGear', 0), -0.5);
+  // What the module does not have is not there.
+  assert.equal(t.parts.airspeedNeedle, null);
+  assert.equal(t.angleOf('airspeedNeedle', 1), null);
+});
+
+test('the phase in force is the last one begun, whatever order the marks came in', () => {
+  const t = track();
+  assert.deepEqual([0, 0.5, 1, 1.5, 2].map((time) => t.phaseAt(time)),
+    ['', 'roll', 'roll', 'climb', 'climb']);
+});
