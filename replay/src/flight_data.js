@@ -20,6 +20,7 @@ export class VesselTrack {
   constructor(vessel) {
     this.name = vessel.name;
     this.module = vessel.module;
+    this.moduleVersion = vessel.module_version;
     this.animations = vessel.animations;
     this.samples = vessel.samples;
     this.states = vessel.animation_states;

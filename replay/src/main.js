@@ -29,7 +29,7 @@ function start() {
   const follow = (index) => {
     followed = index;
     const track = tracks[index];
-    facts.textContent = `${track.module} · ${track.end.toFixed(0)} s flown`;
+    facts.textContent = `${track.module}, version ${track.moduleVersion} · ${track.end.toFixed(0)} s flown`;
     scene.follow(index);
     panel.show(track);
     playback.load(track);
