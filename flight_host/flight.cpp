@@ -67,6 +67,7 @@ struct Craft {
   double max_ceiling_n = 0.0;
   bool envelope_reached = false;
   std::optional<double> gear_state;  // the animation the scenario calls "gear"
+  std::vector<MESHHANDLE> meshes;    // as last seen, for the replay
   std::map<std::string, std::string> wave_files;  // "id, wave" -> file
 
   ~Craft() {
@@ -380,11 +381,19 @@ void FlightRun::Milestone(Craft& c, double t, const char* label,
   c.replay->Mark(t, "milestone", label);
 }
 
-// The gear's travel, if the scenario names the gear animation, and the first
-// time the module closes the flight envelope: it takes the thrust ceiling
-// away while airborne.
+// For the replay: the mesh in each slot as the module swaps them; the
+// gear's travel, if the scenario names the gear animation; and the first
+// time the module closes the flight envelope, taking the thrust ceiling away
+// while airborne.
 void FlightRun::ObserveSystems(Craft& c, double t) {
   const SimulatedVessel& v = *c.body;
+  const std::vector<MESHHANDLE>& meshes = v.description.meshes;
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    if (i >= c.meshes.size() || c.meshes[i] != meshes[i]) {
+      c.replay->Mesh(t, i, physics_.MeshName(meshes[i]));
+    }
+  }
+  c.meshes = meshes;
   for (const auto& [name, number] : c.plan->animation_names) {
     if (name != "gear" || number < 0 ||
         static_cast<std::size_t>(number) >= v.description.animations.size()) {

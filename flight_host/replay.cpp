@@ -186,6 +186,13 @@ void ReplayTrack::Mark(double t_s, const std::string& kind,
       ",\"kind\":" + JsonString(kind) + ",\"label\":" + JsonString(label) + "}";
 }
 
+void ReplayTrack::Mesh(double t_s, std::size_t index, const std::string& name) {
+  meshes_ += meshes_.empty() ? "{\"t\":" : ",{\"t\":";
+  AppendNumber(meshes_, t_s, 3);
+  meshes_ += ",\"index\":" + std::to_string(index) +
+             ",\"name\":" + JsonString(name) + "}";
+}
+
 std::string ReplayTrack::Json() const {
   std::string out = "{" + definition_ + ",\"samples\":{\"t_s\":[";
   auto append_list = [&out](const std::vector<double>& values, int decimals) {
@@ -209,7 +216,7 @@ std::string ReplayTrack::Json() const {
     append_list(animations_[i], kAnimationDecimals);
     out += "]";
   }
-  return out + "],\"marks\":[" + marks_ + "]}";
+  return out + "],\"marks\":[" + marks_ + "],\"meshes\":[" + meshes_ + "]}";
 }
 
 void WriteReplayPage(const std::string& path, const std::string& title,

@@ -26,6 +26,9 @@ class ReplayTrack {
   void Finish(double t_s, const SimulatedVessel& vessel, double distance_m);
   // kind: "milestone", "phase" or "sound".
   void Mark(double t_s, const std::string& kind, const std::string& label);
+  // The mesh at `index` is now the template `name` (a module swaps meshes
+  // to show a part another way, a spinning propeller blurred).
+  void Mesh(double t_s, std::size_t index, const std::string& name);
 
   // The vessel's part of the page's data, as a JSON object.
   std::string Json() const;
@@ -36,7 +39,8 @@ class ReplayTrack {
   std::string definition_;  // name, module and animations, as JSON
   std::vector<std::vector<double>> columns_;
   std::vector<std::vector<double>> animations_;
-  std::string marks_;  // JSON objects, comma separated
+  std::string marks_;   // JSON objects, comma separated
+  std::string meshes_;  // JSON objects, comma separated
   double next_sample_s_ = 0.0;
   double last_sample_s_ = -1.0;
 };

@@ -9,6 +9,7 @@
 // becomes (x, y, -z), and a rotation by a about an axis becomes a rotation
 // by -a about the mirrored axis.
 import * as THREE from 'three';
+import { PROPELLER_MESH } from './flight_data.js';
 
 const DEG = Math.PI / 180;
 const v = (x, y, z) => new THREE.Vector3(x, y, -z);
@@ -24,7 +25,7 @@ const materials = {
     color: 0x9fd3ff, roughness: 0.05, metalness: 0.2, transparent: true, opacity: 0.45,
   }),
   disc: new THREE.MeshBasicMaterial({
-    color: 0x888888, transparent: true, opacity: 0.0, side: THREE.DoubleSide, depthWrite: false,
+    color: 0x888888, transparent: true, opacity: 0.3, side: THREE.DoubleSide, depthWrite: false,
   }),
 };
 
@@ -144,10 +145,12 @@ export class AircraftModel {
       materials.trim));
     }
 
-    // Pusher propeller: two blades, and a disc that shows when it spins.
+    // Pusher propeller: two blades, or the disc the module shows instead
+    // when they spin too fast to see.
     const propeller = part('propeller', [0, 0.125, -2.66]);
-    propeller.add(plate([[-0.85, 0.08, -2.68], [0.85, 0.08, -2.68], [0.85, 0.17, -2.68],
-      [-0.85, 0.17, -2.68]], 0.03, materials.dark));
+    this.blades = plate([[-0.85, 0.08, -2.68], [0.85, 0.08, -2.68], [0.85, 0.17, -2.68],
+      [-0.85, 0.17, -2.68]], 0.03, materials.dark);
+    propeller.add(this.blades);
     const hub = new THREE.Mesh(new THREE.ConeGeometry(0.12, 0.3, 16), materials.trim);
     hub.rotateX(Math.PI / 2);
     hub.position.copy(v(0, 0.125, -2.8));
@@ -182,6 +185,10 @@ export class AircraftModel {
     this.root.position.set(state.east, state.up, -state.north);
     this.root.rotation.set(state.pitch * DEG, -state.heading * DEG, -state.bank * DEG, 'YXZ');
     for (const [name, p] of this.moving) p.turn(this.track.angleOf(name, t));
-    this.disc.material.opacity = Math.min(0.35, state.thrustLevel * 0.6);
+    // A module that swaps no propeller mesh gets the disc while it has thrust.
+    const mesh = this.track.meshAt(PROPELLER_MESH.index, t);
+    const blurred = mesh === null ? state.thrustLevel > 0.05 : mesh === PROPELLER_MESH.blurred;
+    this.blades.visible = !blurred;
+    this.disc.visible = blurred;
   }
 }

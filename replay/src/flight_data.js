@@ -16,6 +16,10 @@ export const PARTS = {
   pitchNeedle: [1, 64], throttleLever: [1, 62], engineNeedle: [1, 61],
 };
 
+// The propeller's slot among the meshes, and the mesh the module puts there
+// when the propeller spins too fast to see its blades.
+export const PROPELLER_MESH = { index: 2, blurred: 'Q58\\Zelvar-Prop-Blurred' };
+
 export class VesselTrack {
   constructor(vessel) {
     this.name = vessel.name;
@@ -25,6 +29,7 @@ export class VesselTrack {
     this.samples = vessel.samples;
     this.states = vessel.animation_states;
     this.marks = [...vessel.marks].sort((a, b) => a.t - b.t);
+    this.meshes = [...(vessel.meshes || [])].sort((a, b) => a.t - b.t);
     this.times = this.samples.t_s;
     this.parts = {};
     for (const [part, [mesh, group]] of Object.entries(PARTS)) {
@@ -111,6 +116,16 @@ export class VesselTrack {
   angleOf(part, t) {
     const p = this.progressOf(part, t);
     return p === null ? null : p * this.parts[part].angle_deg;
+  }
+
+  // The name of the mesh in slot `index` at t, or null if none was seen.
+  meshAt(index, t) {
+    let name = null;
+    for (const m of this.meshes) {
+      if (m.t > t) break;
+      if (m.index === index) name = m.name;
+    }
+    return name;
   }
 
   // The phase in force at t: the last phase mark at or before it.

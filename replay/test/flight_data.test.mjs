@@ -23,6 +23,8 @@ function track({ heading = [350, 10, 30], propeller = [0.9, 0.1, 0.3] } = {}) {
     },
     animation_states: [propeller, [0, 0.5, 1]],
     marks: [{ t: 1.5, kind: 'phase', label: 'climb' }, { t: 0.5, kind: 'phase', label: 'roll' }],
+    meshes: [{ t: 0, index: 0, name: 'body' }, { t: 0, index: 2, name: 'blades' },
+      { t: 1.2, index: 2, name: 'disc' }],
   });
 }
 
@@ -68,4 +70,12 @@ test('the phase in force is the last one begun, whatever order the marks came in
   const t = track();
   assert.deepEqual([0, 0.5, 1, 1.5, 2].map((time) => t.phaseAt(time)),
     ['', 'roll', 'roll', 'climb', 'climb']);
+});
+
+test('the mesh in a slot is the last one the module put there', () => {
+  const t = track();
+  assert.deepEqual([0, 1.1, 1.2, 2].map((time) => t.meshAt(2, time)),
+    ['blades', 'blades', 'disc', 'disc']);
+  assert.equal(t.meshAt(0, 2), 'body');
+  assert.equal(t.meshAt(1, 2), null);
 });
