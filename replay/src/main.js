@@ -46,7 +46,8 @@ function start() {
   };
   cameraSelect.addEventListener('change', () => setCamera(cameraSelect.value));
   document.addEventListener('keydown', (event) => {
-    if ((event.key === 'c' || event.key === 'C') && !event.ctrlKey && !event.metaKey) {
+    if (event.target instanceof HTMLSelectElement || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'c' || event.key === 'C') {
       setCamera(scene.mode === 'chase' ? 'orbit' : 'chase');
     }
   });

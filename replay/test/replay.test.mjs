@@ -196,7 +196,7 @@ describe('the default circuit replay', () => {
     }
   });
 
-  test('plays, changes speed and seeks from the keyboard', async () => {
+  test('plays, changes speed, seeks and switches the camera from the keyboard', async () => {
     const { page } = session;
     await page.evaluate(() => window.replay.seek(100));
     await page.keyboard.press('ArrowRight');
@@ -219,6 +219,12 @@ describe('the default circuit replay', () => {
     assert.equal(playing[0], true);
     assert.ok(playing[1] > 100, `time moves while playing (${playing[1]} s)`);
     assert.equal(await page.evaluate(() => window.replay.playing), false);
+
+    const camera = () => page.$eval('#camera', (c) => c.value);
+    await page.keyboard.press('c');
+    assert.equal(await camera(), 'orbit');
+    await page.keyboard.press('c');
+    assert.equal(await camera(), 'chase');
 
     // Played with the mouse, paused with the space bar.
     await page.click('#play');
