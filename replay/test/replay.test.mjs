@@ -10,7 +10,7 @@
 //               by default)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -63,6 +63,7 @@ const dialDistance = (a, b) => {
 };
 
 let browser;
+const profile = mkdtempSync(join(tmpdir(), 'replay-chromium-'));
 
 async function openPage(path) {
   const page = await browser.newPage();
@@ -102,7 +103,7 @@ before(async () => {
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    userDataDir: mkdtempSync(join(tmpdir(), 'replay-chromium-')),
+    userDataDir: profile,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--disable-quic'],
@@ -111,6 +112,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
+  rmSync(profile, { recursive: true, force: true });
 });
 
 describe('the default circuit replay', () => {
