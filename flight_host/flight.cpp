@@ -394,12 +394,11 @@ void FlightRun::ObserveSystems(Craft& c, double t) {
     }
   }
   c.meshes = meshes;
-  for (const auto& [name, number] : c.plan->animation_names) {
-    if (name != "gear" || number < 0 ||
-        static_cast<std::size_t>(number) >= v.description.animations.size()) {
-      continue;
-    }
-    const double state = v.description.animations[number];
+  const auto gear = c.plan->animation_names.find("gear");
+  if (gear != c.plan->animation_names.end() && gear->second >= 0 &&
+      static_cast<std::size_t>(gear->second) <
+          v.description.animations.size()) {
+    const double state = v.description.animations[gear->second];
     if (c.gear_state && *c.gear_state < 1.0 && state >= 1.0) {
       Milestone(c, t, "gear up", "%s", "");
     } else if (c.gear_state && *c.gear_state > 0.0 && state <= 0.0) {
