@@ -1,19 +1,21 @@
 #include "flight_host/flight.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 
-#include "flight_host/autopilot.h"
 #include "flight_host/dynamics.h"
-#include "flight_host/module_library.h"
+#include "flight_host/flight_error.h"
 #include "flight_host/physics_backend.h"
 #include "flight_host/plot.h"
-#include "flight_host/replay.h"
-#include "flight_host/telemetry.h"
+#include "flight_host/terminal_text.h"
+#include "flight_host/vessel_in_flight.h"
+#include "host/hosting/sound_library.h"
+#include "host/hosting/vessel_module.h"
 #include "host/recorder/recording_backend.h"
 
 namespace flight_host {
@@ -21,8 +23,6 @@ namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 constexpr double kStartMjd = 51544.5;
-constexpr double kStoppedSpeed = 0.1;    // m/s
-constexpr double kLiftoffConfirm = 2.0;  // s airborne before it counts
 
 std::string FileSafe(const std::string& name) {
   std::string safe;
@@ -40,41 +40,6 @@ class InstalledBackend {
   ~InstalledBackend() { orbiter_host::InstallHostBackend(nullptr); }
 };
 
-struct Craft {
-  const VesselSpec* plan = nullptr;
-  const VesselModule* module = nullptr;
-  SimulatedVessel* body = nullptr;
-  VESSEL2* vessel = nullptr;
-  Autopilot autopilot;
-  std::size_t next_event = 0;
-  double last_event_s = 0.0;
-  std::string phase;
-  bool ended = false;
-  std::unique_ptr<TelemetryWriter> telemetry;
-  std::unique_ptr<ReplayTrack> replay;
-  double next_sample_s = 0.0;
-  double next_progress_s = 0.0;
-  VesselSummary summary;
-  // Milestones.
-  double distance_m = 0.0;
-  bool on_ground = false;
-  bool rolled = false;  // has been on the ground and moving
-  std::optional<double> airborne_since_s;
-  double airborne_distance_m = 0.0;
-  double last_vertical_speed = 0.0;
-  double last_airspeed = 0.0;
-  double touchdown_distance_m = 0.0;
-  double max_ceiling_n = 0.0;
-  bool envelope_reached = false;
-  std::optional<double> gear_state;  // the animation the scenario calls "gear"
-  std::vector<MESHHANDLE> meshes;    // as last seen, for the replay
-  std::map<std::string, std::string> wave_files;  // "id, wave" -> file
-
-  ~Craft() {
-    if (vessel != nullptr) module->Destroy(vessel);
-  }
-};
-
 class FlightRun {
  public:
   FlightRun(const Scenario& scenario, const FlightOptions& options)
@@ -83,29 +48,46 @@ class FlightRun {
   FlightResult Run();
 
  private:
-  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Setting up, in the host's order.
   void LoadModules();
   void CreateVessels();
-  void RunEvents(Craft& c, double t);
-  void Act(Craft& c, const Event& e, double t);
-  bool Due(const Craft& c, const Event& e, double t) const;
-  void Observe(Craft& c, double t);
-  void Progress(const Craft& c, double t);
-  void AfterCallback(Craft* c, double t);
-  void Milestone(Craft& c, double t, const char* label, const char* format, ...)
-      __attribute__((format(printf, 5, 6)));
-  void ObserveSystems(Craft& c, double t);
-  void Summarise(const Craft& c);
-  std::string OutputPath(const Craft& c, const char* extension) const;
+  void OpenOutputs(VesselInFlight& v);
+
+  // One frame, step by step.
+  void Frame();
+  void RunPilotEvents(VesselInFlight& v);
+  void AdvancePhysics(VesselInFlight& v, double dt);
+  void CheckFinite(const VesselInFlight& v, double t_s) const;
+  void PostStep(VesselInFlight& v, double dt);
+  void Record(VesselInFlight& v);
+
+  // What a frame's steps share.
+  void Act(VesselInFlight& v, const Event& e);
+  void AfterCallback(VesselInFlight* v);
+  void Progress(const VesselInFlight& v);
+  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void Line(const VesselInFlight& v, const std::string& text);
+  std::string OutputPath(const VesselInFlight& v, const char* extension) const;
+  bool flying() const;
+
+  // Ending: the last state, then the outputs, written together.
+  void Finish(FlightResult& result);
 
   const Scenario& scenario_;
   const FlightOptions& options_;
   PhysicsBackend physics_;
   std::unique_ptr<orbiter_host::RecordingBackend> tracer_;
-  std::unique_ptr<SoundLibrary> sound_;
-  std::map<std::string, std::unique_ptr<VesselModule>> modules_;
-  std::vector<std::unique_ptr<Craft>> crafts_;
+  std::unique_ptr<hosting::SoundLibrary> sound_;
+  std::map<std::string, std::unique_ptr<hosting::VesselModule>> modules_;
+  std::vector<std::unique_ptr<VesselInFlight>> vessels_;
   std::array<char, 256> key_state_{};
+  double t_s_ = 0.0;
+  long frames_ = 0;
+  // Time counts frames since the last change of time acceleration, so that
+  // it does not drift by rounding.
+  double segment_start_s_ = 0.0;
+  long segment_frames_ = 0;
+  double warp_ = 1.0;
 };
 
 void FlightRun::Print(const char* format, ...) {
@@ -116,345 +98,304 @@ void FlightRun::Print(const char* format, ...) {
   va_end(args);
 }
 
-std::string FlightRun::OutputPath(const Craft& c, const char* extension) const {
-  if (crafts_.size() == 1) return options_.output_prefix + extension;
-  return options_.output_prefix + "-" + FileSafe(c.plan->name) + extension;
+// One progress line about a vessel; names and texts from the scenario or
+// the module are shown with their control characters visible.
+void FlightRun::Line(const VesselInFlight& v, const std::string& text) {
+  Print("  t %7.1f s  %-10s %s\n", t_s_, VisibleText(v.name()).c_str(),
+        VisibleText(text).c_str());
+}
+
+std::string FlightRun::OutputPath(const VesselInFlight& v,
+                                  const char* extension) const {
+  if (vessels_.size() == 1) return options_.output_prefix + extension;
+  return options_.output_prefix + "-" + FileSafe(v.name()) + extension;
+}
+
+bool FlightRun::flying() const {
+  return std::any_of(vessels_.begin(), vessels_.end(),
+                     [](const auto& v) { return !v->finished; });
 }
 
 void FlightRun::LoadModules() {
   if (!options_.sound_library.empty()) {
-    sound_ = std::make_unique<SoundLibrary>(options_.sound_library);
+    sound_ = std::make_unique<hosting::SoundLibrary>(options_.sound_library);
   }
   for (const VesselSpec& v : scenario_.vessels) {
     const std::string path =
         ResolveModulePath(v.module, scenario_.file, options_.module_dir);
     if (modules_.count(path) == 0) {
-      modules_[path] = std::make_unique<VesselModule>(path);
-      Print("loaded %s, module version %d\n", path.c_str(),
+      modules_[path] = std::make_unique<hosting::VesselModule>(path);
+      Print("loaded %s, module version %d\n", VisibleText(path).c_str(),
             modules_[path]->version());
     }
   }
-  AfterCallback(nullptr, 0.0);
+  AfterCallback(nullptr);
 }
 
 // Sound calls and traced host calls made during the last callback belong to
 // the vessel that was called.
-void FlightRun::AfterCallback(Craft* c, double t) {
+void FlightRun::AfterCallback(VesselInFlight* v) {
   if (tracer_ != nullptr) {
-    const bool traced = c == nullptr || c->plan->name == options_.trace_vessel;
+    const bool traced = (v == nullptr || v->name() == options_.trace_vessel) &&
+                        t_s_ >= options_.trace_from_s &&
+                        t_s_ <= options_.trace_until_s;
     if (traced) {
       for (const std::string& call : tracer_->Texts()) {
-        Print("  [%8.3f] %s\n", t, call.c_str());
+        Print("  [%8.3f] %s\n", t_s_, VisibleText(call).c_str());
       }
     }
     tracer_->Clear();
   }
   if (sound_ == nullptr) return;
   for (const std::string& call : sound_->NewCalls()) {
-    std::string cue;
-    if (c != nullptr) {
-      int id = 0, wave = 0;
-      char file[256] = "";
-      if (std::sscanf(call.c_str(),
-                      "LoadVesselWaveOBSound3(%d, %d, \"%255[^\"]\"", &id,
-                      &wave, file) == 3) {
-        std::string name = file;
-        name = name.substr(name.find_last_of("\\/") + 1);
-        c->wave_files[std::to_string(id) + "," + std::to_string(wave)] = name;
-      } else if (std::sscanf(call.c_str(), "PlayVesselWaveOBSound3(%d, %d", &id,
-                             &wave) == 2) {
-        const auto found =
-            c->wave_files.find(std::to_string(id) + "," + std::to_string(wave));
-        cue = found != c->wave_files.end() ? found->second
-                                           : "wave " + std::to_string(wave);
-        ++c->summary.cues[cue];
-        c->replay->Mark(t, "sound", cue);
-      }
+    std::optional<std::string> cue;
+    if (v != nullptr) cue = v->sound_cues.Read(call);
+    if (cue) {
+      ++v->summary.cues[*cue];
+      if (v->replay) v->replay->Mark(t_s_, "sound", *cue);
     }
-    if (!cue.empty() || t == 0.0) {
-      Print("  t %7.1f s  %-10s sound  %s%s%s\n", t,
-            c != nullptr ? c->plan->name.c_str() : "", call.c_str(),
-            cue.empty() ? "" : "  -> ", cue.c_str());
+    if (cue || t_s_ == 0.0) {
+      Print("  t %7.1f s  %-10s sound  %s%s%s\n", t_s_,
+            v != nullptr ? VisibleText(v->name()).c_str() : "",
+            VisibleText(call).c_str(), cue ? "  -> " : "",
+            cue ? VisibleText(*cue).c_str() : "");
     }
   }
 }
 
 void FlightRun::CreateVessels() {
-  for (const VesselSpec& plan : scenario_.vessels) {
-    auto craft = std::make_unique<Craft>();
-    craft->plan = &plan;
-    craft->module = modules_
-                        .at(ResolveModulePath(plan.module, scenario_.file,
-                                              options_.module_dir))
-                        .get();
-    craft->body = &physics_.AddVessel(plan.name);
-    craft->summary.name = plan.name;
-    craft->summary.module_path = craft->module->path();
-    craft->summary.module_version = craft->module->version();
-    crafts_.push_back(std::move(craft));
+  for (const VesselSpec& spec : scenario_.vessels) {
+    const hosting::VesselModule& module = *modules_.at(
+        ResolveModulePath(spec.module, scenario_.file, options_.module_dir));
+    vessels_.push_back(std::make_unique<VesselInFlight>(
+        spec, module, physics_.AddVessel(spec.name)));
   }
-  physics_.set_focus(crafts_.front()->body);
-  for (auto& craft : crafts_) {
-    Craft& c = *craft;
-    c.vessel = c.module->Create(PhysicsBackend::HandleOf(*c.body),
-                                c.plan->flight_model);
-    c.vessel->clbkSetClassCaps(nullptr);
-    if (c.plan->in_flight) {
-      PlaceInFlight(*c.body, c.plan->altitude_m, c.plan->airspeed_mps,
-                    c.plan->heading_deg * kDeg);
+  physics_.set_focus(&vessels_.front()->sim);
+  for (std::size_t i = 0; i < vessels_.size(); ++i) {
+    VesselInFlight& v = *vessels_[i];
+    v.object =
+        v.module.Create(PhysicsBackend::HandleOf(v.sim), v.spec.flight_model);
+    v.object->clbkSetClassCaps(nullptr);
+    if (v.spec.in_flight) {
+      PlaceInFlight(v.sim, v.spec.altitude_m, v.spec.airspeed_mps,
+                    v.spec.heading_deg * kDeg);
     } else {
-      PlaceOnGround(*c.body, c.plan->heading_deg * kDeg);
+      PlaceOnGround(v.sim, v.spec.heading_deg * kDeg);
     }
     // Side by side, 30 m apart, so that no two start in the same place.
-    c.body->body.position.x() +=
-        30.0 * static_cast<double>(&craft - &crafts_.front());
-    UpdateReadings(*c.body);
-    c.on_ground = c.body->readings.ground_contact;
-    c.vessel->clbkPostCreation();
-    AfterCallback(&c, 0.0);
-    c.telemetry = std::make_unique<TelemetryWriter>(
-        OutputPath(c, ".csv"), c.body->description.animations.size());
-    c.summary.csv_path = c.telemetry->path();
-    c.replay = std::make_unique<ReplayTrack>(*c.body, c.module->path(),
-                                             c.module->version());
-    Print("%s: a %s vessel from %s, %s\n", c.plan->name.c_str(),
-          c.plan->in_flight ? "flying" : "resting", c.module->path().c_str(),
-          c.plan->in_flight ? "in flight" : "on the runway");
+    v.sim.body.position.x() += 30.0 * static_cast<double>(i);
+    UpdateReadings(v.sim);
+    v.object->clbkPostCreation();
+    AfterCallback(&v);
+    v.summary.name = v.name();
+    v.summary.module_path = v.module.path();
+    v.summary.module_version = v.module.version();
+    OpenOutputs(v);
+    Print("%s: a %s vessel from %s, %s\n", VisibleText(v.name()).c_str(),
+          v.spec.in_flight ? "flying" : "resting",
+          VisibleText(v.module.path()).c_str(),
+          v.spec.in_flight ? "in flight" : "on the runway");
   }
 }
 
-bool FlightRun::Due(const Craft& c, const Event& e, double t) const {
-  const Readings& r = c.body->readings;
-  const Conditions& w = e.when;
-  if (e.at_s && t < *e.at_s) return false;
-  if (e.after_s && t < c.last_event_s + *e.after_s) return false;
-  if (w.airspeed_above && !(r.airspeed_mps > *w.airspeed_above)) return false;
-  if (w.airspeed_below && !(r.airspeed_mps < *w.airspeed_below)) return false;
-  if (w.altitude_above && !(r.altitude_m > *w.altitude_above)) return false;
-  if (w.altitude_below && !(r.altitude_m < *w.altitude_below)) return false;
-  if (w.on_ground && r.ground_contact != *w.on_ground) return false;
-  if (w.stopped) {
-    const bool stopped = r.ground_contact && r.airspeed_mps < kStoppedSpeed;
-    if (stopped != *w.stopped) return false;
+// The animation count fixes the telemetry's columns: after the class
+// capabilities.
+void FlightRun::OpenOutputs(VesselInFlight& v) {
+  if (options_.telemetry) {
+    v.telemetry = std::make_unique<TelemetryWriter>(
+        OutputPath(v, ".csv"), v.sim.description.animations.size(),
+        scenario_.telemetry_rate_hz);
   }
-  return true;
-}
-
-void FlightRun::RunEvents(Craft& c, double t) {
-  const std::vector<Event>& timeline = c.plan->timeline;
-  while (!c.ended && c.next_event < timeline.size() &&
-         Due(c, timeline[c.next_event], t)) {
-    const Event& e = timeline[c.next_event++];
-    c.last_event_s = t;
-    Act(c, e, t);
+  if (options_.replay) {
+    v.replay = std::make_unique<ReplayTrack>(v.sim, v.module.path(),
+                                             v.module.version());
   }
 }
 
-void FlightRun::Act(Craft& c, const Event& e, double t) {
-  Controls& controls = c.body->controls;
+// The frame, in the host's order: what the pilots do (their timelines and
+// autopilots), the physics advance and its check, the module's post-step,
+// then what the flight records of it.
+void FlightRun::Frame() {
+  for (auto& v : vessels_) RunPilotEvents(*v);
+  if (physics_.time_acceleration() != warp_) {
+    warp_ = physics_.time_acceleration();
+    segment_start_s_ = t_s_;
+    segment_frames_ = 0;
+  }
+  const double dt = warp_ / scenario_.frame_rate_hz;
+  for (auto& v : vessels_) {
+    if (v->finished) continue;
+    v->autopilot.Fly(v->sim, dt);
+    AdvancePhysics(*v, dt);
+    CheckFinite(
+        *v, segment_start_s_ + static_cast<double>(segment_frames_ + 1) * dt);
+  }
+  ++segment_frames_;
+  ++frames_;
+  t_s_ = segment_start_s_ + static_cast<double>(segment_frames_) * dt;
+  for (auto& v : vessels_) {
+    if (v->finished) continue;
+    PostStep(*v, dt);
+    Record(*v);
+  }
+}
+
+void FlightRun::RunPilotEvents(VesselInFlight& v) {
+  if (v.finished) return;
+  for (const Event* e : v.timeline.TakeDue(t_s_, v.sim)) Act(v, *e);
+}
+
+void FlightRun::Act(VesselInFlight& v, const Event& e) {
+  Controls& controls = v.sim.controls;
   if (!e.phase.empty()) {
-    c.phase = e.phase;
-    c.replay->Mark(t, "phase", e.phase);
-    Progress(c, t);
+    if (v.replay) v.replay->Mark(t_s_, "phase", e.phase);
+    Progress(v);
   }
   for (DWORD key : e.keys) {
     const int consumed =
-        c.vessel->clbkConsumeBufferedKey(key, true, key_state_.data());
-    AfterCallback(&c, t);
-    c.vessel->clbkConsumeBufferedKey(key, false, key_state_.data());
-    AfterCallback(&c, t);
-    Print("  t %7.1f s  %-10s key 0x%02X %s\n", t, c.plan->name.c_str(),
-          static_cast<unsigned>(key), consumed ? "consumed" : "not consumed");
+        v.object->clbkConsumeBufferedKey(key, true, key_state_.data());
+    AfterCallback(&v);
+    v.object->clbkConsumeBufferedKey(key, false, key_state_.data());
+    AfterCallback(&v);
+    char text[64];
+    std::snprintf(text, sizeof text, "key 0x%02X %s",
+                  static_cast<unsigned>(key),
+                  consumed ? "consumed" : "not consumed");
+    Line(v, text);
   }
   if (e.throttle) {
-    c.autopilot.ReleaseSpeed();
+    v.autopilot.ReleaseSpeed();
     controls.throttle = *e.throttle;
   }
   if (e.elevator) {
-    c.autopilot.ReleaseVertical();
+    v.autopilot.ReleaseVertical();
     controls.elevator = *e.elevator;
   }
   if (e.aileron) {
-    c.autopilot.ReleaseLateral();
+    v.autopilot.ReleaseLateral();
     controls.aileron = *e.aileron;
   }
   if (e.rudder) {
-    c.autopilot.ReleaseLateral();
+    v.autopilot.ReleaseLateral();
     controls.rudder = *e.rudder;
   }
   if (e.elevator_trim) controls.elevator_trim = *e.elevator_trim;
   if (e.brakes) controls.brakes = *e.brakes;
   if (e.time_acceleration) physics_.set_time_acceleration(*e.time_acceleration);
   if (e.cockpit) {
-    const bool loaded = c.vessel->clbkLoadVC(0);
-    AfterCallback(&c, t);
-    Print("  t %7.1f s  %-10s virtual cockpit %s\n", t, c.plan->name.c_str(),
-          loaded ? "entered" : "not supported");
+    const bool loaded = v.object->clbkLoadVC(0);
+    AfterCallback(&v);
+    Line(v,
+         loaded ? "virtual cockpit entered" : "virtual cockpit not supported");
   }
-  if (e.autopilot) c.autopilot.Apply(*e.autopilot);
-  if (e.end) c.ended = true;
+  if (e.autopilot) v.autopilot.Apply(*e.autopilot);
+  if (e.end) v.finished = true;
 }
 
-void FlightRun::Progress(const Craft& c, double t) {
-  const SimulatedVessel& v = *c.body;
-  const Readings& r = v.readings;
-  std::string animations;
-  for (const auto& [name, number] : c.plan->animation_names) {
-    char text[64];
-    const double state =
-        static_cast<std::size_t>(number) < v.description.animations.size()
-            ? v.description.animations[number]
-            : 0.0;
-    std::snprintf(text, sizeof text, "  %s %.2f", name.c_str(), state);
-    animations += text;
-  }
-  Print(
-      "  t %7.1f s  %-10s %-16s airspeed %6.1f m/s  altitude %6.0f m%s  "
-      "thrust %6.0f N  fuel %5.0f kg\n",
-      t, c.plan->name.c_str(), c.phase.c_str(), r.airspeed_mps, r.altitude_m,
-      animations.c_str(), v.ThrustLevel() * v.MaxThrust(), v.FuelMass());
+void FlightRun::AdvancePhysics(VesselInFlight& v, double dt) {
+  Advance(v.sim, dt);
+  AfterCallback(&v);
+  v.distance_m += v.sim.readings.ground_speed_mps * dt;
 }
 
-void FlightRun::Observe(Craft& c, double t) {
-  const SimulatedVessel& v = *c.body;
-  const Readings& r = v.readings;
-  VesselSummary& s = c.summary;
+void FlightRun::CheckFinite(const VesselInFlight& v, double t_s) const {
+  if (const char* quantity = NonFiniteQuantity(v.sim)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "at step %ld (t = %.3f s)", frames_ + 1,
+                  t_s);
+    throw FlightError(std::string("the ") + quantity + " of vessel '" +
+                      VisibleText(v.name()) + "' is not finite " + text);
+  }
+}
+
+void FlightRun::PostStep(VesselInFlight& v, double dt) {
+  v.object->clbkPostStep(t_s_, dt, kStartMjd + t_s_ / 86400.0);
+  AfterCallback(&v);
+}
+
+// Milestones, the summary's extremes, the mesh swaps, telemetry, replay and
+// the periodic progress line.
+void FlightRun::Record(VesselInFlight& v) {
+  const SimulatedVessel& sim = v.sim;
+  const Readings& r = sim.readings;
+  VesselSummary& s = v.summary;
   s.max_altitude_m = std::max(s.max_altitude_m, r.altitude_m);
   s.max_airspeed_mps = std::max(s.max_airspeed_mps, r.airspeed_mps);
-  s.fuel_used_kg = v.propellant_used_kg;
-  c.max_ceiling_n = std::max(c.max_ceiling_n, v.MaxThrust());
-  s.end_time_s = t;
-  if (r.ground_contact && r.airspeed_mps > 1.0) c.rolled = true;
+  s.fuel_used_kg = sim.propellant_used_kg;
+  s.end_time_s = t_s_;
+  s.max_thrust_n = std::max(s.max_thrust_n, sim.MaxThrust());
 
-  if (!r.ground_contact && c.on_ground) {
-    c.airborne_since_s = t;
-    c.airborne_distance_m = c.distance_m;
-  }
-  if (!r.ground_contact && c.airborne_since_s && c.rolled &&
-      !s.liftoff_time_s && t - *c.airborne_since_s >= kLiftoffConfirm) {
-    s.liftoff_time_s = *c.airborne_since_s;
-    s.liftoff_distance_m = c.airborne_distance_m;
-    Milestone(c, *s.liftoff_time_s, "liftoff", " after %.0f m",
-              *s.liftoff_distance_m);
-  }
-  const bool flew = s.liftoff_time_s.has_value() || c.plan->in_flight;
-  if (r.ground_contact && !c.on_ground && flew && !s.touchdown_time_s) {
-    s.touchdown_time_s = t;
-    s.touchdown_sink_mps = -c.last_vertical_speed;
-    s.touchdown_speed_mps = c.last_airspeed;
-    c.touchdown_distance_m = c.distance_m;
-    Milestone(c, t, "touchdown", " at %.1f m/s, sinking %.2f m/s",
-              *s.touchdown_speed_mps, *s.touchdown_sink_mps);
-  }
-  if (s.touchdown_time_s && !s.stop_time_s && r.ground_contact &&
-      r.airspeed_mps < kStoppedSpeed) {
-    s.stop_time_s = t;
-    s.stop_distance_m = c.distance_m - c.touchdown_distance_m;
-    Milestone(c, t, "stop", ", %.0f m after touchdown", *s.stop_distance_m);
-  }
-  ObserveSystems(c, t);
-  c.on_ground = r.ground_contact;
-  c.last_vertical_speed = r.vertical_speed_mps;
-  c.last_airspeed = r.airspeed_mps;
-
-  if (t + 1e-9 >= c.next_sample_s) {
-    c.telemetry->Write(t, v, c.distance_m);
-    c.next_sample_s += 1.0 / scenario_.telemetry_rate_hz;
-  }
-  c.replay->Sample(t, v, c.distance_m);
-  if (scenario_.progress_interval_s > 0.0 && t + 1e-9 >= c.next_progress_s) {
-    Progress(c, t);
-    c.next_progress_s += scenario_.progress_interval_s;
-  }
-}
-
-// A milestone goes to the progress lines, with its details, and to the
-// replay's marks under its label.
-void FlightRun::Milestone(Craft& c, double t, const char* label,
-                          const char* format, ...) {
-  char details[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(details, sizeof details, format, args);
-  va_end(args);
-  Print("  t %7.1f s  %-10s %s%s\n", t, c.plan->name.c_str(), label, details);
-  c.replay->Mark(t, "milestone", label);
-}
-
-// For the replay: the mesh in each slot as the module swaps them; the
-// gear's travel, if the scenario names the gear animation; and the first
-// time the module closes the flight envelope, taking the thrust ceiling away
-// while airborne.
-void FlightRun::ObserveSystems(Craft& c, double t) {
-  const SimulatedVessel& v = *c.body;
-  const std::vector<MESHHANDLE>& meshes = v.description.meshes;
-  for (std::size_t i = 0; i < meshes.size(); ++i) {
-    if (i >= c.meshes.size() || c.meshes[i] != meshes[i]) {
-      c.replay->Mesh(t, i, physics_.MeshName(meshes[i]));
-    }
-  }
-  c.meshes = meshes;
-  const auto gear = c.plan->animation_names.find("gear");
-  if (gear != c.plan->animation_names.end() && gear->second >= 0 &&
+  FlightState state;
+  state.t_s = t_s_;
+  state.ground_contact = r.ground_contact;
+  state.airspeed_mps = r.airspeed_mps;
+  state.vertical_speed_mps = r.vertical_speed_mps;
+  state.altitude_m = r.altitude_m;
+  state.distance_m = v.distance_m;
+  state.max_thrust_n = sim.MaxThrust();
+  state.position = sim.body.position;
+  const auto gear = v.spec.animation_names.find("gear");
+  if (gear != v.spec.animation_names.end() &&
       static_cast<std::size_t>(gear->second) <
-          v.description.animations.size()) {
-    const double state = v.description.animations[gear->second];
-    if (c.gear_state && *c.gear_state < 1.0 && state >= 1.0) {
-      Milestone(c, t, "gear up", "%s", "");
-    } else if (c.gear_state && *c.gear_state > 0.0 && state <= 0.0) {
-      Milestone(c, t, "gear down", "%s", "");
-    }
-    c.gear_state = state;
+          sim.description.animations.size()) {
+    state.gear_state = sim.description.animations[gear->second];
   }
-  if (!c.envelope_reached && c.max_ceiling_n > 0.0 && v.MaxThrust() == 0.0 &&
-      !v.readings.ground_contact) {
-    c.envelope_reached = true;
-    Milestone(c, t, "envelope reached", " at %.1f m/s, %.0f m",
-              v.readings.airspeed_mps, v.readings.altitude_m);
+  for (const Milestone& m : v.milestones.Observe(state)) {
+    Print("  t %7.1f s  %-10s %s%s\n", m.t_s, VisibleText(v.name()).c_str(),
+          m.label.c_str(), m.details.c_str());
+    if (v.replay) v.replay->Mark(m.t_s, "milestone", m.label);
+  }
+  s.milestones = v.milestones.findings();
+
+  const std::vector<MESHHANDLE>& meshes = sim.description.meshes;
+  if (v.replay) {
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+      if (i >= v.meshes.size() || v.meshes[i] != meshes[i]) {
+        v.replay->Mesh(t_s_, i, physics_.MeshName(meshes[i]));
+      }
+    }
+    v.meshes = meshes;
+  }
+  const SampleSource source{sim, v.distance_m};
+  if (v.telemetry) v.telemetry->Sample(t_s_, source);
+  if (v.replay) v.replay->Sample(t_s_, source);
+  if (scenario_.progress_interval_s > 0.0 && t_s_ + 1e-9 >= v.next_progress_s) {
+    Progress(v);
+    v.next_progress_s += scenario_.progress_interval_s;
   }
 }
 
-void FlightRun::Summarise(const Craft& c) {
-  const VesselSummary& s = c.summary;
-  auto value = [](const std::optional<double>& v, const char* format) {
-    char text[64] = "-";
-    if (v) std::snprintf(text, sizeof text, format, *v);
-    return std::string(text);
-  };
-  Print("\n%s (%s, version %d)\n", s.name.c_str(), s.module_path.c_str(),
-        s.module_version);
-  Print("  liftoff          %s after %s\n",
-        value(s.liftoff_time_s, "%.1f s").c_str(),
-        value(s.liftoff_distance_m, "%.0f m").c_str());
-  Print("  highest          %.0f m\n", s.max_altitude_m);
-  Print("  fastest          %.1f m/s\n", s.max_airspeed_mps);
-  Print("  touchdown        %s at %s, sinking %s\n",
-        value(s.touchdown_time_s, "%.1f s").c_str(),
-        value(s.touchdown_speed_mps, "%.1f m/s").c_str(),
-        value(s.touchdown_sink_mps, "%.2f m/s").c_str());
-  Print("  stopped          %s, %s after touchdown\n",
-        value(s.stop_time_s, "%.1f s").c_str(),
-        value(s.stop_distance_m, "%.0f m").c_str());
-  Print("  propellant used  %.0f kg\n", s.fuel_used_kg);
-  std::string cues;
-  for (const auto& [cue, count] : s.cues) {
-    cues += (cues.empty() ? "" : ", ") + cue + " x" + std::to_string(count);
+void FlightRun::Progress(const VesselInFlight& v) {
+  const SimulatedVessel& sim = v.sim;
+  const Readings& r = sim.readings;
+  std::string animations;
+  for (const auto& [name, number] : v.spec.animation_names) {
+    char text[48];
+    const double state =
+        static_cast<std::size_t>(number) < sim.description.animations.size()
+            ? sim.description.animations[number]
+            : 0.0;
+    std::snprintf(text, sizeof text, " %.2f", state);
+    animations += "  " + name + text;
   }
-  Print("  sounds heard     %s\n", cues.empty() ? "none" : cues.c_str());
-  Print("  telemetry        %s\n", s.csv_path.c_str());
-  if (!s.plot_path.empty())
-    Print("  plot             %s\n", s.plot_path.c_str());
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "%-16s airspeed %6.1f m/s  altitude %6.0f m%s  thrust %6.0f N  "
+                "fuel %5.0f kg",
+                VisibleText(v.timeline.phase()).c_str(), r.airspeed_mps,
+                r.altitude_m, VisibleText(animations).c_str(),
+                sim.ThrustLevel() * sim.MaxThrust(), sim.FuelMass());
+  Line(v, text);
 }
 
 FlightResult FlightRun::Run() {
   if (!options_.trace_vessel.empty()) {
-    bool known = false;
-    for (const VesselSpec& v : scenario_.vessels) {
-      known = known || v.name == options_.trace_vessel;
-    }
+    const bool known = std::any_of(
+        scenario_.vessels.begin(), scenario_.vessels.end(),
+        [&](const VesselSpec& v) { return v.name == options_.trace_vessel; });
     if (!known) {
       throw FlightError("--trace: the scenario has no vessel named '" +
-                        options_.trace_vessel + "'");
+                        VisibleText(options_.trace_vessel) + "'");
     }
     tracer_ = std::make_unique<orbiter_host::RecordingBackend>(&physics_);
   }
@@ -463,101 +404,74 @@ FlightResult FlightRun::Run() {
                          : physics_;
   InstalledBackend installed(backend);
   physics_.set_time_acceleration(scenario_.time_acceleration);
+  warp_ = physics_.time_acceleration();
   LoadModules();
   CreateVessels();
+  for (auto& v : vessels_) Record(*v);
+  while (t_s_ < scenario_.duration_s && flying()) Frame();
 
   FlightResult result;
-  double t = 0.0;
-  for (auto& c : crafts_) Observe(*c, t);
-  auto flying = [&] {
-    return std::any_of(crafts_.begin(), crafts_.end(),
-                       [](const auto& c) { return !c->ended; });
-  };
-  // Time counts frames since the last change of time acceleration, so that
-  // it does not drift by rounding.
-  double segment_start = 0.0;
-  long segment_frames = 0;
-  double warp = physics_.time_acceleration();
-  while (t < scenario_.duration_s && flying()) {
-    for (auto& c : crafts_) RunEvents(*c, t);
-    if (physics_.time_acceleration() != warp) {
-      warp = physics_.time_acceleration();
-      segment_start = t;
-      segment_frames = 0;
-    }
-    const double dt = warp / scenario_.frame_rate_hz;
-    for (auto& c : crafts_) {
-      if (c->ended) continue;
-      c->autopilot.Fly(*c->body, dt);
-      Advance(*c->body, dt);
-      AfterCallback(c.get(), t);
-      if (const char* quantity = NonFiniteQuantity(*c->body)) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "the %s of vessel '%s' is not finite "
-                      "at step %ld (t = %.3f s)",
-                      quantity, c->plan->name.c_str(), result.frames + 1,
-                      t + dt);
-        throw FlightError(text);
-      }
-      c->distance_m += c->body->readings.ground_speed_mps * dt;
-    }
-    ++segment_frames;
-    t = segment_start + static_cast<double>(segment_frames) * dt;
-    ++result.frames;
-    for (auto& c : crafts_) {
-      if (c->ended) continue;
-      c->vessel->clbkPostStep(t, dt, kStartMjd + t / 86400.0);
-      AfterCallback(c.get(), t);
-      Observe(*c, t);
-    }
-  }
-  result.sim_time_s = t;
-  Print("\nflight over after %.1f s of simulated time, %ld frames\n", t,
-        result.frames);
+  result.sim_time_s = t_s_;
+  result.frames = frames_;
+  Print("\nflight over after %.1f s of simulated time, %ld frames\n", t_s_,
+        frames_);
+  Finish(result);
+  return result;
+}
 
+void FlightRun::Finish(FlightResult& result) {
   // The last state of each vessel, at the time its flight ended.
-  for (auto& c : crafts_) {
-    c->telemetry->Write(c->summary.end_time_s, *c->body, c->distance_m);
-    c->telemetry->Commit();
-    c->replay->Finish(c->summary.end_time_s, *c->body, c->distance_m);
+  for (auto& v : vessels_) {
+    const SampleSource source{v->sim, v->distance_m};
+    if (v->telemetry) v->telemetry->Finish(v->summary.end_time_s, source);
+    if (v->replay) v->replay->Finish(v->summary.end_time_s, source);
   }
   // The vessels leave the simulation before their modules are unloaded.
-  for (auto& c : crafts_) {
-    c->module->Destroy(c->vessel);
-    c->vessel = nullptr;
-    AfterCallback(c.get(), t);
+  for (auto& v : vessels_) {
+    v->module.Destroy(v->object);
+    v->object = nullptr;
+    AfterCallback(v.get());
   }
-  if (options_.plot) {
-    for (auto& c : crafts_) {
+  // Every output complete under its temporary name before any takes its
+  // final one, so that a failure leaves the last flight's files as they
+  // were.
+  std::vector<std::unique_ptr<hosting::OutputFile>> finished;
+  for (auto& v : vessels_) {
+    if (!v->telemetry) continue;
+    v->telemetry->file().Close();
+    if (options_.plot) {
       PlotRequest plot;
-      plot.csv_path = c->summary.csv_path;
-      plot.image_path = OutputPath(*c, ".png");
+      plot.csv_path = v->telemetry->file().temporary_path();
+      plot.image_path = OutputPath(*v, ".png");
       plot.title =
           (scenario_.title.empty() ? std::string("flight") : scenario_.title) +
-          " - " + c->plan->name;
-      plot.animations = c->plan->animation_names;
-      plot.thrust_scale_n = std::max(1.0, c->max_ceiling_n);
-      PlotFlight(plot);
-      c->summary.plot_path = plot.image_path;
+          " - " + v->name();
+      plot.animations = v->spec.animation_names;
+      plot.thrust_scale_n = std::max(1.0, v->summary.max_thrust_n);
+      finished.push_back(PlotFlight(plot));
+      v->summary.plot_path = plot.image_path;
     }
+    v->summary.csv_path = v->telemetry->path();
   }
   if (options_.replay) {
     std::vector<const ReplayTrack*> tracks;
-    for (auto& c : crafts_) tracks.push_back(c->replay.get());
+    for (auto& v : vessels_) tracks.push_back(v->replay.get());
     result.replay_path = options_.output_prefix + ".html";
-    WriteReplayPage(result.replay_path,
-                    scenario_.title.empty() ? "flight" : scenario_.title,
-                    tracks);
+    finished.push_back(WriteReplayPage(
+        result.replay_path,
+        scenario_.title.empty() ? "flight" : scenario_.title, tracks));
   }
-  for (auto& c : crafts_) {
-    Summarise(*c);
-    result.vessels.push_back(c->summary);
+  for (auto& v : vessels_) {
+    if (v->telemetry) v->telemetry->file().Commit();
+  }
+  for (auto& file : finished) file->Commit();
+  for (auto& v : vessels_) {
+    PrintSummary(options_.progress, v->summary, World{});
+    result.vessels.push_back(v->summary);
   }
   if (!result.replay_path.empty()) {
-    Print("\nreplay            %s\n", result.replay_path.c_str());
+    Print("\nreplay            %s\n", VisibleText(result.replay_path).c_str());
   }
-  return result;
 }
 
 }  // namespace
@@ -577,6 +491,15 @@ std::string ResolveModulePath(const std::string& module,
     path = fs::path(scenario_file).parent_path() / path;
   }
   return path.string();
+}
+
+std::string OutputPrefix(const std::string& out) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (out.empty() || out.back() == '/' || fs::is_directory(out, error)) {
+    return (fs::path(out.empty() ? "." : out) / "flight").string();
+  }
+  return out;
 }
 
 FlightResult Fly(const Scenario& scenario, const FlightOptions& options) {

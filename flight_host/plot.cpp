@@ -6,23 +6,15 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "flight_host/module_library.h"
-#include "flight_host/output_file.h"
+#include "flight_host/flight_error.h"
+#include "host/hosting/output_file.h"
 
 extern char** environ;
 
 namespace flight_host {
 namespace {
 
-// A gnuplot string literal: single quotes, with quotes doubled.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
-}
+std::string Quoted(const std::string& text) { return GnuplotString(text); }
 
 std::string Script(const PlotRequest& r, const std::string& output) {
   const bool svg = std::filesystem::path(r.image_path).extension() == ".svg";
@@ -70,10 +62,27 @@ std::string Script(const PlotRequest& r, const std::string& output) {
 
 }  // namespace
 
-void PlotFlight(const PlotRequest& request) {
-  OutputFile image(request.image_path);
+std::string GnuplotString(const std::string& text) {
+  // In single quotes only a quote is special, written twice; a line break
+  // would end the command, so no control character may stay.
+  std::string quoted = "'";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      quoted += ' ';
+      continue;
+    }
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+std::unique_ptr<hosting::OutputFile> PlotFlight(const PlotRequest& request) {
+  auto owned_image = std::make_unique<hosting::OutputFile>(request.image_path);
+  hosting::OutputFile& image = *owned_image;
   image.CloseForTool();
-  OutputFile script(request.image_path + ".gp");
+  hosting::OutputFile script(request.image_path + ".gp");
   const std::string text = Script(request, image.temporary_path());
   std::fputs(text.c_str(), script.stream());
   script.CloseForTool();
@@ -92,7 +101,7 @@ void PlotFlight(const PlotRequest& request) {
       std::filesystem::file_size(image.temporary_path()) == 0) {
     throw FlightError(request.image_path + ": gnuplot failed to draw the plot");
   }
-  image.Commit();
+  return owned_image;
 }
 
 }  // namespace flight_host

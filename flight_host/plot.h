@@ -2,7 +2,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+
+#include "host/hosting/output_file.h"
 
 namespace flight_host {
 
@@ -15,8 +18,13 @@ struct PlotRequest {
   double thrust_scale_n = 1.0;  // the thrust ceiling is drawn divided by it
 };
 
-// Draws the plot; throws FlightError if gnuplot is missing or fails. The
-// image appears only when complete.
-void PlotFlight(const PlotRequest& request);
+// Draws the plot into a temporary file that is renamed into place when the
+// caller commits it; throws FlightError if gnuplot is missing or fails.
+// Every text goes into gnuplot's script as a quoted string with no way out
+// of it: quotes are doubled and control characters become spaces.
+std::unique_ptr<hosting::OutputFile> PlotFlight(const PlotRequest& request);
+
+// A gnuplot string literal holding `text` and nothing else.
+std::string GnuplotString(const std::string& text);
 
 }  // namespace flight_host

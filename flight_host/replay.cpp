@@ -1,68 +1,31 @@
 #include "flight_host/replay.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "common/json_string.h"
-#include "flight_host/module_library.h"
-#include "flight_host/output_file.h"
+#include "flight_host/flight_error.h"
+#include "flight_host/number_text.h"
 #include "flight_host/replay_assets.h"
+#include "host/hosting/output_file.h"
 
 namespace flight_host {
 namespace {
 
 constexpr double kDeg = 180.0 / M_PI;
 
-// The sampled quantities: the page's names for them, the decimals kept (as
-// fine as a viewer can see, to keep the page small) and where they come
-// from. The world frame is X east, Y up, Z north.
-struct Column {
-  const char* name;
-  int decimals;
-  double (*read)(const SimulatedVessel&, double distance_m);
-};
+std::vector<const Column*> ReplayColumns() {
+  std::vector<const Column*> columns;
+  for (const Column& c : SampleColumns()) {
+    if (c.output & Column::kReplay) columns.push_back(&c);
+  }
+  return columns;
+}
 
-const Column kColumns[] = {
-    {"east_m", 2,
-     [](const SimulatedVessel& v, double) { return v.body.position.x(); }},
-    {"north_m", 2,
-     [](const SimulatedVessel& v, double) { return v.body.position.z(); }},
-    {"up_m", 2,
-     [](const SimulatedVessel& v, double) { return v.body.position.y(); }},
-    {"altitude_m", 2,
-     [](const SimulatedVessel& v, double) { return v.readings.altitude_m; }},
-    {"pitch_deg", 2,
-     [](const SimulatedVessel& v, double) {
-       return v.readings.pitch_rad * kDeg;
-     }},
-    {"bank_deg", 2,
-     [](const SimulatedVessel& v, double) {
-       return v.readings.bank_rad * kDeg;
-     }},
-    {"heading_deg", 2,
-     [](const SimulatedVessel& v, double) {
-       return v.readings.heading_rad * kDeg;
-     }},
-    {"airspeed_mps", 2,
-     [](const SimulatedVessel& v, double) { return v.readings.airspeed_mps; }},
-    {"vertical_speed_mps", 2,
-     [](const SimulatedVessel& v, double) {
-       return v.readings.vertical_speed_mps;
-     }},
-    {"ground_contact", 0,
-     [](const SimulatedVessel& v, double) {
-       return v.readings.ground_contact ? 1.0 : 0.0;
-     }},
-    {"thrust_level", 3,
-     [](const SimulatedVessel& v, double) { return v.ThrustLevel(); }},
-    {"thrust_max_n", 0,
-     [](const SimulatedVessel& v, double) { return v.MaxThrust(); }},
-    {"fuel_kg", 1,
-     [](const SimulatedVessel& v, double) { return v.FuelMass(); }},
-    {"distance_m", 1,
-     [](const SimulatedVessel&, double distance_m) { return distance_m; }},
-};
-constexpr int kAnimationDecimals = 4;
+const std::vector<const Column*>& Columns() {
+  static const std::vector<const Column*> kColumns = ReplayColumns();
+  return kColumns;
+}
 
 // Fixed decimals with trailing zeros dropped; null for what JSON cannot
 // hold (the flight stops on non-finite state, but a page must still parse).
@@ -71,20 +34,8 @@ void AppendNumber(std::string& out, double value, int decimals) {
     out += "null";
     return;
   }
-  char text[64];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value,
-                                    std::chars_format::fixed, decimals);
-  if (error != std::errc()) {
-    out += "null";
-    return;
-  }
-  if (decimals > 0) {
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-  }
-  std::string_view number(text, static_cast<std::size_t>(end - text));
-  if (number == "-0") number = "0";
-  out += number;
+  char text[kMaxNumberText];
+  out.append(text, WriteNumber(text, value, std::min(decimals, 9)));
 }
 
 std::string Vector(const Vector3d& v) {
@@ -145,34 +96,30 @@ std::string Animations(const Description& d) {
 
 ReplayTrack::ReplayTrack(const SimulatedVessel& vessel,
                          const std::string& module_path, int module_version)
-    : columns_(1 + std::size(kColumns)),
-      animations_(vessel.description.animations.size()) {
+    : columns_(1 + Columns().size()),
+      animations_(vessel.description.animations.size()),
+      clock_(kReplayRateHz) {
   definition_ = "\"name\":" + JsonString(vessel.name) +
                 ",\"module\":" + JsonString(module_path) +
                 ",\"module_version\":" + std::to_string(module_version) +
                 ",\"animations\":" + Animations(vessel.description);
 }
 
-void ReplayTrack::Sample(double t_s, const SimulatedVessel& vessel,
-                         double distance_m) {
-  if (t_s + 1e-9 < next_sample_s_) return;
-  Take(t_s, vessel, distance_m);
-  next_sample_s_ += 1.0 / kReplayRateHz;
+void ReplayTrack::Sample(double t_s, const SampleSource& source) {
+  if (clock_.Due(t_s)) Take(t_s, source);
 }
 
-void ReplayTrack::Finish(double t_s, const SimulatedVessel& vessel,
-                         double distance_m) {
-  if (t_s > last_sample_s_) Take(t_s, vessel, distance_m);
+void ReplayTrack::Finish(double t_s, const SampleSource& source) {
+  if (t_s > last_sample_s_) Take(t_s, source);
 }
 
-void ReplayTrack::Take(double t_s, const SimulatedVessel& vessel,
-                       double distance_m) {
+void ReplayTrack::Take(double t_s, const SampleSource& source) {
   last_sample_s_ = t_s;
   columns_[0].push_back(t_s);
-  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-    columns_[i + 1].push_back(kColumns[i].read(vessel, distance_m));
+  for (std::size_t i = 0; i < Columns().size(); ++i) {
+    columns_[i + 1].push_back(Columns()[i]->read(source));
   }
-  const std::vector<double>& states = vessel.description.animations;
+  const std::vector<double>& states = source.vessel.description.animations;
   for (std::size_t i = 0; i < animations_.size(); ++i) {
     animations_[i].push_back(i < states.size() ? states[i] : 0.0);
   }
@@ -201,26 +148,27 @@ std::string ReplayTrack::Json() const {
       AppendNumber(out, values[i], decimals);
     }
   };
-  append_list(columns_[0], 3);
+  append_list(columns_[0], kReplayTimeDecimals);
   out += "]";
-  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+  for (std::size_t i = 0; i < Columns().size(); ++i) {
     out += ",\"";
-    out += kColumns[i].name;
+    out += Columns()[i]->name;
     out += "\":[";
-    append_list(columns_[i + 1], kColumns[i].decimals);
+    append_list(columns_[i + 1], Columns()[i]->replay_decimals);
     out += "]";
   }
   out += "},\"animation_states\":[";
   for (std::size_t i = 0; i < animations_.size(); ++i) {
     out += i > 0 ? ",[" : "[";
-    append_list(animations_[i], kAnimationDecimals);
+    append_list(animations_[i], kReplayAnimationDecimals);
     out += "]";
   }
   return out + "],\"marks\":[" + marks_ + "],\"meshes\":[" + meshes_ + "]}";
 }
 
-void WriteReplayPage(const std::string& path, const std::string& title,
-                     const std::vector<const ReplayTrack*>& tracks) {
+std::unique_ptr<hosting::OutputFile> WriteReplayPage(
+    const std::string& path, const std::string& title,
+    const std::vector<const ReplayTrack*>& tracks) {
   const std::string_view page = kReplayPage;
   const std::string_view data_slot = "/*FLIGHT_DATA*/";
   const std::string_view script_slot = "/*REPLAY_SCRIPT*/";
@@ -236,9 +184,9 @@ void WriteReplayPage(const std::string& path, const std::string& title,
   }
   data += "]}";
 
-  OutputFile file(path);
+  auto file = std::make_unique<hosting::OutputFile>(path);
   auto put = [&file](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), file.stream());
+    std::fwrite(text.data(), 1, text.size(), file->stream());
   };
   put(page.substr(0, data_at));
   put(data);
@@ -246,7 +194,8 @@ void WriteReplayPage(const std::string& path, const std::string& title,
                   script_at - data_at - data_slot.size()));
   put(kReplayScript);
   put(page.substr(script_at + script_slot.size()));
-  file.Commit();
+  file->Close();
+  return file;
 }
 
 }  // namespace flight_host

@@ -4,10 +4,14 @@
 // no network.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "flight_host/columns.h"
+#include "flight_host/sample_clock.h"
 #include "flight_host/simulated_vessel.h"
+#include "host/hosting/output_file.h"
 
 namespace flight_host {
 
@@ -22,8 +26,8 @@ class ReplayTrack {
               int module_version);
 
   // Takes a sample if one is due at `t_s`; Finish() takes the last one.
-  void Sample(double t_s, const SimulatedVessel& vessel, double distance_m);
-  void Finish(double t_s, const SimulatedVessel& vessel, double distance_m);
+  void Sample(double t_s, const SampleSource& source);
+  void Finish(double t_s, const SampleSource& source);
   // kind: "milestone", "phase" or "sound".
   void Mark(double t_s, const std::string& kind, const std::string& label);
   // The mesh at `index` is now the template `name` (a module swaps meshes
@@ -34,20 +38,22 @@ class ReplayTrack {
   std::string Json() const;
 
  private:
-  void Take(double t_s, const SimulatedVessel& vessel, double distance_m);
+  void Take(double t_s, const SampleSource& source);
 
   std::string definition_;  // name, module and animations, as JSON
   std::vector<std::vector<double>> columns_;
   std::vector<std::vector<double>> animations_;
   std::string marks_;   // JSON objects, comma separated
   std::string meshes_;  // JSON objects, comma separated
-  double next_sample_s_ = 0.0;
+  SampleClock clock_;
   double last_sample_s_ = -1.0;
 };
 
-// Writes the page (through a temporary file, renamed when complete).
-// Throws FlightError if it cannot be written.
-void WriteReplayPage(const std::string& path, const std::string& title,
-                     const std::vector<const ReplayTrack*>& tracks);
+// Writes the page into a temporary file that is renamed into place when
+// the caller commits it. Throws FlightError or hosting::OutputError if it
+// cannot be written.
+std::unique_ptr<hosting::OutputFile> WriteReplayPage(
+    const std::string& path, const std::string& title,
+    const std::vector<const ReplayTrack*>& tracks);
 
 }  // namespace flight_host

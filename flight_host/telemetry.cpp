@@ -1,26 +1,29 @@
 #include "flight_host/telemetry.h"
 
-#include <charconv>
-#include <cmath>
+#include "flight_host/number_text.h"
 
 namespace flight_host {
 namespace {
 
-constexpr double kDeg = 180.0 / M_PI;
-constexpr std::size_t kFixedColumns = 16;
+std::vector<const Column*> CsvColumns() {
+  std::vector<const Column*> columns;
+  for (const Column& c : SampleColumns()) {
+    if (c.output & Column::kCsv) columns.push_back(&c);
+  }
+  return columns;
+}
 
 }  // namespace
 
 TelemetryWriter::TelemetryWriter(const std::string& path,
-                                 std::size_t animation_count)
+                                 std::size_t animation_count, double rate_hz)
     : file_(path),
       animations_(animation_count),
-      // The longest float text is 15 characters; one more for the comma.
-      row_((kFixedColumns + animation_count) * 16) {
-  std::string header =
-      "t_s,airspeed_mps,altitude_m,pitch_deg,bank_deg,heading_deg,"
-      "ground_contact,thrust_level,thrust_max_n,fuel_kg,vertical_speed_mps,"
-      "distance_m,elevator,aileron,rudder,brakes";
+      clock_(rate_hz),
+      row_((1 + SampleColumns().size() + animation_count) *
+           (kMaxNumberText + 1)) {
+  std::string header = "t_s";
+  for (const Column* c : CsvColumns()) header += std::string(",") + c->name;
   for (std::size_t i = 0; i < animations_; ++i) {
     header += ",anim_" + std::to_string(i);
   }
@@ -28,42 +31,31 @@ TelemetryWriter::TelemetryWriter(const std::string& path,
   std::fputs(header.c_str(), file_.stream());
 }
 
-// Single precision, shortest form: seven significant digits, far finer
-// than the physics resolves, at a fraction of the size and time of exact
-// double text.
-void TelemetryWriter::Number(double value) {
-  const auto result =
-      std::to_chars(end_, row_.data() + row_.size(), static_cast<float>(value));
-  end_ = result.ptr;
-  *end_++ = ',';
+void TelemetryWriter::Sample(double t_s, const SampleSource& source) {
+  if (clock_.Due(t_s)) Write(t_s, source);
 }
 
-void TelemetryWriter::Write(double t_s, const SimulatedVessel& v,
-                            double distance_m) {
-  const Readings& r = v.readings;
-  end_ = row_.data();
-  Number(t_s);
-  Number(r.airspeed_mps);
-  Number(r.altitude_m);
-  Number(r.pitch_rad * kDeg);
-  Number(r.bank_rad * kDeg);
-  Number(r.heading_rad * kDeg);
-  Number(r.ground_contact ? 1 : 0);
-  Number(v.ThrustLevel());
-  Number(v.MaxThrust());
-  Number(v.FuelMass());
-  Number(r.vertical_speed_mps);
-  Number(distance_m);
-  Number(v.controls.elevator);
-  Number(v.controls.aileron);
-  Number(v.controls.rudder);
-  Number(v.controls.brakes);
-  const std::vector<double>& states = v.description.animations;
-  for (std::size_t i = 0; i < animations_; ++i) {
-    Number(i < states.size() ? states[i] : 0.0);
+void TelemetryWriter::Finish(double t_s, const SampleSource& source) {
+  if (t_s > last_written_s_) Write(t_s, source);
+}
+
+void TelemetryWriter::Write(double t_s, const SampleSource& source) {
+  static const std::vector<const Column*> kCsvColumns = CsvColumns();
+  last_written_s_ = t_s;
+  char* end = WriteNumber(row_.data(), t_s, kCsvTimeDecimals);
+  for (const Column* c : kCsvColumns) {
+    *end++ = ',';
+    end = WriteNumber(end, c->read(source), c->csv_decimals);
   }
-  end_[-1] = '\n';
-  std::fwrite(row_.data(), 1, static_cast<std::size_t>(end_ - row_.data()),
+  // A module may set any double; the text says what it set.
+  const std::vector<double>& states = source.vessel.description.animations;
+  for (std::size_t i = 0; i < animations_; ++i) {
+    *end++ = ',';
+    end = WriteNumber(end, i < states.size() ? states[i] : 0.0,
+                      kCsvAnimationDecimals);
+  }
+  *end++ = '\n';
+  std::fwrite(row_.data(), 1, static_cast<std::size_t>(end - row_.data()),
               file_.stream());
 }
 

@@ -1,31 +1,38 @@
-// Telemetry of one vessel as CSV: one row per sample, the flight state the
-// host computed and the state of every animation the module set.
+// Telemetry of one vessel as CSV: one row per sample, the sampled columns
+// the host computed and the state of every animation the module set.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "flight_host/output_file.h"
-#include "flight_host/simulated_vessel.h"
+#include "flight_host/columns.h"
+#include "flight_host/sample_clock.h"
+#include "host/hosting/output_file.h"
 
 namespace flight_host {
 
 class TelemetryWriter {
  public:
   // The animation count fixes the columns: call after class capabilities.
-  TelemetryWriter(const std::string& path, std::size_t animation_count);
+  // Rows are taken at `rate_hz`.
+  TelemetryWriter(const std::string& path, std::size_t animation_count,
+                  double rate_hz);
 
-  void Write(double t_s, const SimulatedVessel& vessel, double distance_m);
-  void Commit() { file_.Commit(); }
+  // Writes a row if one is due at `t_s`.
+  void Sample(double t_s, const SampleSource& source);
+  // The last state, unless its time was written already.
+  void Finish(double t_s, const SampleSource& source);
+  hosting::OutputFile& file() { return file_; }
   const std::string& path() const { return file_.path(); }
 
  private:
-  void Number(double value);
+  void Write(double t_s, const SampleSource& source);
 
-  OutputFile file_;
+  hosting::OutputFile file_;
   std::size_t animations_;
+  SampleClock clock_;
+  double last_written_s_ = -1.0;
   std::vector<char> row_;  // one row's text, reused
-  char* end_ = nullptr;
 };
 
 }  // namespace flight_host

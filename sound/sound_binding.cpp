@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/loaded_module.h"
+#include "platform/module/loaded_module.h"
 #include "sound/orbiter_sound_api.h"
 #include "sound/sound_log.h"
 

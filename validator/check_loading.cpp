@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/shared_library.h"
+#include "platform/host/shared_library.h"
 #include "validator/allocation_counter.h"
 #include "validator/checks.h"
 #include "validator/exported_symbols.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/shared_library.h"
+#include "platform/host/shared_library.h"
 #include "sound_standin/standin_path.h"
 #include "validator/checks.h"
 

@@ -38,7 +38,7 @@ Harness::Harness(const Options& options, bool record)
   } else {
     orbiter_host::InstallHostBackend(&probe_);
   }
-  module_ = std::make_unique<flight_host::VesselModule>(options.module_path);
+  module_ = std::make_unique<hosting::VesselModule>(options.module_path);
   allocation_counter::WatchModule(module_->handle());
 }
 

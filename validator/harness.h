@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "flight_host/module_library.h"
+#include "host/hosting/vessel_module.h"
 #include "host/recorder/recording_backend.h"
 #include "validator/check_runner.h"
 #include "validator/probe_backend.h"
@@ -61,14 +61,14 @@ class Harness {
 
   ProbeBackend& probe() { return probe_; }
   orbiter_host::RecordingBackend* recorder() { return recorder_.get(); }
-  const flight_host::VesselModule& module() const { return *module_; }
+  const hosting::VesselModule& module() const { return *module_; }
   // The recorded calls of the vessel in `slot`, then forgets all calls.
   std::vector<std::string> TakeCalls(int slot);
 
  private:
   ProbeBackend probe_;
   std::unique_ptr<orbiter_host::RecordingBackend> recorder_;
-  std::unique_ptr<flight_host::VesselModule> module_;
+  std::unique_ptr<hosting::VesselModule> module_;
 };
 
 // Host values: ordinary ones, and the classes a careless host might hand

@@ -2,8 +2,8 @@
 // when the module is loaded and unloaded.
 #include <new>
 
-#include "platform/loaded_module.h"
-#include "platform/module_entry.h"
+#include "platform/module/loaded_module.h"
+#include "platform/module/module_entry.h"
 #include "vessel/zelvar.h"
 
 namespace {

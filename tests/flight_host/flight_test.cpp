@@ -14,7 +14,9 @@
 #include <sstream>
 
 #include "flight_host/default_scenario.h"
-#include "flight_host/module_library.h"
+#include "flight_host/flight_error.h"
+#include "host/hosting/load_error.h"
+#include "host/hosting/output_error.h"
 
 namespace flight_host {
 namespace {
@@ -122,13 +124,13 @@ TEST_F(FlightTest, BuiltInCircuitReachesEveryMilestone) {
   EXPECT_LT(t.Find([&](auto r) { return canopy(r) == 0.0; }, open), t.size());
 
   // Liftoff, then the gear comes fully up in the air.
-  ASSERT_TRUE(s.liftoff_time_s.has_value());
-  EXPECT_GT(*s.liftoff_distance_m, 100.0);
-  EXPECT_LT(*s.liftoff_distance_m, 1000.0);
+  ASSERT_TRUE(s.milestones.liftoff_time_s.has_value());
+  EXPECT_GT(*s.milestones.liftoff_distance_m, 100.0);
+  EXPECT_LT(*s.milestones.liftoff_distance_m, 1000.0);
   const std::size_t up = t.Find([&](auto r) { return gear(r) == 1.0; });
   ASSERT_LT(up, t.size());
   EXPECT_TRUE(airborne(up));
-  EXPECT_GT(t.At(up, "t_s"), *s.liftoff_time_s);
+  EXPECT_GT(t.At(up, "t_s"), *s.milestones.liftoff_time_s);
 
   // The envelope: thrust cut and speed held at 177 m/s, below 7000 m.
   EXPECT_GE(s.max_airspeed_mps, 177.0);
@@ -140,15 +142,15 @@ TEST_F(FlightTest, BuiltInCircuitReachesEveryMilestone) {
   EXPECT_GE(t.At(cut, "airspeed_mps"), 177.0);
 
   // The gear comes down again before a gentle touchdown; she stops.
-  ASSERT_TRUE(s.touchdown_time_s.has_value());
-  const std::size_t touchdown =
-      t.Find([&](auto r) { return t.At(r, "t_s") >= *s.touchdown_time_s; });
+  ASSERT_TRUE(s.milestones.touchdown_time_s.has_value());
+  const std::size_t touchdown = t.Find(
+      [&](auto r) { return t.At(r, "t_s") >= *s.milestones.touchdown_time_s; });
   EXPECT_EQ(gear(touchdown), 0.0);
-  EXPECT_GT(*s.touchdown_sink_mps, 0.0);
-  EXPECT_LT(*s.touchdown_sink_mps, 1.0);
-  EXPECT_LT(*s.touchdown_speed_mps, 75.0);
-  ASSERT_TRUE(s.stop_time_s.has_value());
-  EXPECT_LT(*s.stop_distance_m, 1500.0);
+  EXPECT_GT(*s.milestones.touchdown_sink_mps, 0.0);
+  EXPECT_LT(*s.milestones.touchdown_sink_mps, 1.0);
+  EXPECT_LT(*s.milestones.touchdown_speed_mps, 75.0);
+  ASSERT_TRUE(s.milestones.stop_time_s.has_value());
+  EXPECT_LT(*s.milestones.stop_distance_m, 1500.0);
 
   // Parked with the engine off and the propeller at rest.
   const std::size_t last = t.size() - 1;
@@ -182,8 +184,8 @@ TEST_F(FlightTest, TwoZelvarsFlyTheirOwnTimelines) {
   EXPECT_EQ(max_of(taxier, "anim_16"), 1.0);
   EXPECT_GT(max_of(flier, "altitude_m"), 400.0);
   EXPECT_LT(max_of(taxier, "altitude_m"), 3.0);
-  EXPECT_TRUE(result.vessels[0].liftoff_time_s.has_value());
-  EXPECT_FALSE(result.vessels[1].liftoff_time_s.has_value());
+  EXPECT_TRUE(result.vessels[0].milestones.liftoff_time_s.has_value());
+  EXPECT_FALSE(result.vessels[1].milestones.liftoff_time_s.has_value());
   EXPECT_EQ(result.vessels[1].cues.count("Zelvar-Gear.wav"), 0u);
   // One replay for both: its viewer chooses whom to follow.
   EXPECT_EQ(result.replay_path, (dir_ / "flight.html").string());
@@ -257,7 +259,7 @@ TEST_F(FlightTest, BadModulesAreNamedAndLeaveNoOutput) {
     try {
       Fly(scenario, options_);
       ADD_FAILURE() << c.module << " flew";
-    } catch (const FlightError& error) {
+    } catch (const hosting::LoadError& error) {
       EXPECT_THAT(error.what(), HasSubstr(c.message));
     }
     EXPECT_TRUE(Files().empty()) << c.module;
@@ -270,7 +272,7 @@ TEST_F(FlightTest, UnwritableOutputFolderStopsTheFlightBeforeItStarts) {
   try {
     Fly(ParseScenario(kDefaultScenario, "<built-in>"), options_);
     ADD_FAILURE() << "flew";
-  } catch (const FlightError& error) {
+  } catch (const hosting::OutputError& error) {
     EXPECT_THAT(error.what(), HasSubstr("a-file/flight.csv: cannot write"));
   }
   EXPECT_EQ(Files(), std::vector<std::string>{"a-file"});

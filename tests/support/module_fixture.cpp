@@ -4,7 +4,6 @@
 #include <random>
 #include <sstream>
 
-#include "platform/shared_library.h"
 #include "sound_standin/sound_standin.h"
 #include "sound_standin/standin_path.h"
 #include "tests/support/recorded_states.h"
@@ -22,69 +21,18 @@ std::string SoundLibraryPath(const std::string& variant) {
   return SoundStandInPath(SOUND_STANDIN_DIR, variant);
 }
 
-LoadedLibrary::LoadedLibrary(const std::string& path) : path_(path) {
-  std::string error;
-  handle_ = platform::OpenLibrary(path, &error);
-  if (handle_ == nullptr)
-    ADD_FAILURE() << "cannot load " << path << ": " << error;
-  allocation_counter::WatchModule(handle_);
-}
-
-LoadedLibrary::~LoadedLibrary() {
-  if (handle_ != nullptr) {
-    EXPECT_TRUE(Unload()) << path_ << " stayed in memory after dlclose";
-  }
-}
-
-void* LoadedLibrary::Symbol(const char* name) const {
-  return platform::LibrarySymbol(handle_, name);
-}
-
-bool LoadedLibrary::Unload() {
-  if (handle_ == nullptr) return true;
-  platform::CloseLibrary(handle_);
-  handle_ = nullptr;
-  return !platform::IsLibraryLoaded(path_);
-}
-
 ZelvarModule::ZelvarModule(const std::string& path)
-    : library_(path),
-      init_(reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(
-          library_.Symbol("ovcInit"))),
-      exit_(reinterpret_cast<void (*)(VESSEL*)>(library_.Symbol("ovcExit"))),
-      version_(
-          reinterpret_cast<int (*)()>(library_.Symbol("GetModuleVersion"))) {
-  if (init_ == nullptr || exit_ == nullptr || version_ == nullptr) {
-    ADD_FAILURE() << path << " lacks an entry point";
-  }
+    : hosting::VesselModule(path) {
+  allocation_counter::WatchModule(handle());
 }
-
-VESSEL* ZelvarModule::Init(OBJHANDLE vessel, int flight_model) const {
-  return init_(vessel, flight_model);
-}
-void ZelvarModule::Exit(VESSEL* vessel) const { exit_(vessel); }
-int ZelvarModule::Version() const { return version_(); }
 
 SoundLibrary::SoundLibrary(const std::string& variant)
-    : library_(SoundLibraryPath(variant)) {}
-
-std::vector<std::string> SoundLibrary::Calls() const {
-  const auto count = reinterpret_cast<SoundStandInCallCountFn>(
-      library_.Symbol("SoundStandInCallCount"));
-  const auto describe = reinterpret_cast<SoundStandInDescribeCallFn>(
-      library_.Symbol("SoundStandInDescribeCall"));
-  std::vector<std::string> calls;
-  for (int i = 0; i < count(); ++i) {
-    char line[320];
-    describe(i, line, sizeof line);
-    calls.emplace_back(line);
-  }
-  return calls;
+    : hosting::SoundLibrary(SoundLibraryPath(variant)) {
+  allocation_counter::WatchModule(library().handle());
 }
 
-void SoundLibrary::Reset(int first_sound_id) const {
-  reinterpret_cast<SoundStandInResetFn>(library_.Symbol("SoundStandInReset"))(
-      first_sound_id);
+SoundLibrary::~SoundLibrary() {
+  EXPECT_TRUE(library().Unload()) << "the sound library stayed in memory";
 }
 
 namespace {

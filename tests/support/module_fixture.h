@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/hosting/sound_library.h"
+#include "host/hosting/vessel_module.h"
 #include "host/recorder/recording_backend.h"
 
 std::string ModulePath(const std::string& deliverable);    // "Zelvar"
@@ -17,52 +19,20 @@ std::string SoundLibraryPath(const std::string& variant);  // "OrbiterSound"
 // The test-only builds of the module (tests/fixtures).
 std::string FixtureModulePath(const std::string& build);
 
-// A shared library loaded for the length of a scope. Closing it checks that
-// the loader really unloaded it.
-class LoadedLibrary {
- public:
-  explicit LoadedLibrary(const std::string& path);
-  ~LoadedLibrary();
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-  void* handle() const { return handle_; }
-  void* Symbol(const char* name) const;
-  // Closes the library; true when it is no longer in the process.
-  bool Unload();
-
- private:
-  std::string path_;
-  void* handle_;
-};
-
-// One loaded Zelvar module and its entry points.
-class ZelvarModule {
+// One loaded module, loaded as hosts load it, whose allocations the
+// counter sees.
+class ZelvarModule : public hosting::VesselModule {
  public:
   explicit ZelvarModule(const std::string& path);
-  VESSEL* Init(OBJHANDLE vessel, int flight_model) const;
-  void Exit(VESSEL* vessel) const;
-  int Version() const;
-  LoadedLibrary& library() { return library_; }
-
- private:
-  LoadedLibrary library_;
-  VESSEL* (*init_)(OBJHANDLE, int);
-  void (*exit_)(VESSEL*);
-  int (*version_)();
+  int Version() const { return version(); }
 };
 
-// The stand-in sound library, loaded as a host provides it.
-class SoundLibrary {
+// The stand-in sound library, loaded as a host provides it. It must leave
+// the process when the test is done with it.
+class SoundLibrary : public hosting::SoundLibrary {
  public:
   explicit SoundLibrary(const std::string& variant = "OrbiterSound");
-  // Every call the library received, one line each.
-  std::vector<std::string> Calls() const;
-  void Reset(int first_sound_id) const;
-  LoadedLibrary& library() { return library_; }
-
- private:
-  LoadedLibrary library_;
+  ~SoundLibrary();
 };
 
 // A test with the recording host installed, the current directory a fresh

@@ -1,7 +1,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include "platform/loaded_module.h"
+#include "platform/module/loaded_module.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
-#include "platform/loaded_module.h"
-#include "platform/module_entry.h"
+#include "platform/module/loaded_module.h"
+#include "platform/module/module_entry.h"
 
 namespace {
 

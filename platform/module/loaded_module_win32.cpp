@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/loaded_module.h"
+#include "platform/module/loaded_module.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/module_entry.h"
+#include "platform/module/module_entry.h"
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/shared_library.h"
+#include "platform/host/shared_library.h"
 
 namespace platform {
 

@@ -1,0 +1,57 @@
+// One vessel as a flight flies it: what the scenario planned for it, the
+// host's simulation of it, the module's object for it, and what the flight
+// keeps of it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "flight_host/autopilot.h"
+#include "flight_host/milestones.h"
+#include "flight_host/replay.h"
+#include "flight_host/scenario.h"
+#include "flight_host/simulated_vessel.h"
+#include "flight_host/sound_cues.h"
+#include "flight_host/summary.h"
+#include "flight_host/telemetry.h"
+#include "flight_host/timeline.h"
+#include "host/hosting/vessel_module.h"
+
+namespace flight_host {
+
+struct VesselInFlight {
+  VesselInFlight(const VesselSpec& spec, const hosting::VesselModule& module,
+                 SimulatedVessel& sim)
+      : spec(spec),
+        module(module),
+        sim(sim),
+        timeline(spec.timeline),
+        milestones(spec.in_flight) {}
+  ~VesselInFlight() {
+    if (object != nullptr) module.Destroy(object);
+  }
+  VesselInFlight(const VesselInFlight&) = delete;
+  VesselInFlight& operator=(const VesselInFlight&) = delete;
+
+  const std::string& name() const { return spec.name; }
+
+  const VesselSpec& spec;               // the scenario's plan
+  const hosting::VesselModule& module;  // the module that made it
+  SimulatedVessel& sim;                 // the host's physics of it
+  VESSEL2* object = nullptr;            // the module's object, called back
+
+  Timeline timeline;
+  Autopilot autopilot;
+  bool finished = false;    // its flight has ended
+  double distance_m = 0.0;  // covered over the ground
+  MilestoneDetector milestones;
+  SoundCues sound_cues;
+  std::vector<MESHHANDLE> meshes;  // as last seen, for the replay's swaps
+  double next_progress_s = 0.0;
+
+  std::unique_ptr<TelemetryWriter> telemetry;  // null without telemetry
+  std::unique_ptr<ReplayTrack> replay;         // null without a replay
+  VesselSummary summary;
+};
+
+}  // namespace flight_host

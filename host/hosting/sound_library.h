@@ -1,0 +1,37 @@
+// The sound library, loaded before any vessel so that modules find it among
+// the loaded modules. If it is the stand-in, the calls it received can be
+// read back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/hosting/loaded_library.h"
+
+namespace hosting {
+
+class SoundLibrary {
+ public:
+  // Throws LoadError naming `path` if it cannot be loaded.
+  explicit SoundLibrary(const std::string& path);
+
+  LoadedLibrary& library() { return library_; }
+  // Calls received since the last call of this function, one line each;
+  // none from a library that is not the stand-in.
+  std::vector<std::string> NewCalls();
+  // Every call the stand-in has kept since it was loaded or reset.
+  std::vector<std::string> Calls() const;
+  // Forgets the calls and the sound IDs handed out (the stand-in only).
+  void Reset(int first_sound_id);
+
+ private:
+  LoadedLibrary library_;
+  int (*count_)() = nullptr;
+  int (*describe_)(int, char*, int) = nullptr;
+  void (*reset_)(int) = nullptr;
+  int seen_ = 0;
+
+  std::string Call(int index) const;
+};
+
+}  // namespace hosting
