@@ -34,7 +34,7 @@ const std::vector<Column>& SampleColumns();
 // Decimals of the time and of the animations' states.
 constexpr int kCsvTimeDecimals = 4;
 constexpr int kReplayTimeDecimals = 3;
-constexpr int kCsvAnimationDecimals = 6;
+constexpr int kCsvAnimationDecimals = 5;
 constexpr int kReplayAnimationDecimals = 4;
 
 }  // namespace flight_host

@@ -24,26 +24,61 @@ inline char* WriteNumber(char* out, double value, int decimals) {
   if (!(std::fabs(scaled) < 9e15)) {
     return std::to_chars(out, out + kMaxNumberText, value).ptr;
   }
-  std::int64_t units = std::llround(scaled);
-  if (units < 0) {
-    *out++ = '-';
-    units = -units;
+  // Rounded half away from zero, as llround does, without the call.
+  const auto signed_units =
+      static_cast<std::int64_t>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+  if (signed_units == 0) {
+    *out++ = '0';
+    return out;
   }
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + units % 10);
+  if (signed_units < 0) *out++ = '-';
+  auto units = static_cast<std::uint64_t>(signed_units < 0 ? -signed_units
+                                                           : signed_units);
+  // The fraction's trailing zeros are dropped before any digit is made.
+  int fraction = decimals;
+  while (fraction > 0 && units % 10 == 0) {
     units /= 10;
-  } while (units != 0);
-  while (n <= decimals) digits[n++] = '0';
-  // Trailing zeros of the fraction are dropped.
-  int last = 0;
-  while (last < decimals && digits[last] == '0') ++last;
-  for (int i = n - 1; i >= decimals; --i) *out++ = digits[i];
-  if (last < decimals) {
-    *out++ = '.';
-    for (int i = decimals - 1; i >= last; --i) *out++ = digits[i];
+    --fraction;
   }
+  // Digits two at a time, from the right.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536"
+      "37383940414243444546474849505152535455565758596061626364656667686970717273"
+      "7475767778798081828384858687888990919293949596979899";
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  while (units >= 100) {
+    const auto pair = static_cast<std::size_t>(units % 100) * 2;
+    units /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (units >= 10) {
+    const auto pair = static_cast<std::size_t>(units) * 2;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + units);
+  }
+  const int count = static_cast<int>(end - p);
+  if (fraction == 0) {
+    std::memcpy(out, p, static_cast<std::size_t>(count));
+    return out + count;
+  }
+  if (count <= fraction) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = count; i < fraction; ++i) *out++ = '0';
+    std::memcpy(out, p, static_cast<std::size_t>(count));
+    return out + count;
+  }
+  const int whole = count - fraction;
+  std::memcpy(out, p, static_cast<std::size_t>(whole));
+  out += whole;
+  *out++ = '.';
+  std::memcpy(out, p + whole, static_cast<std::size_t>(fraction));
+  out += fraction;
   return out;
 }
 

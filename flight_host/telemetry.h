@@ -2,10 +2,12 @@
 // the host computed and the state of every animation the module set.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "flight_host/columns.h"
+#include "flight_host/number_text.h"
 #include "flight_host/sample_clock.h"
 #include "host/hosting/output_file.h"
 
@@ -27,12 +29,21 @@ class TelemetryWriter {
 
  private:
   void Write(double t_s, const SampleSource& source);
+  // Appends field `index` holding `value`; a value equal to the field's last
+  // is copied from its last text, which most fields are from row to row.
+  char* Field(char* out, std::size_t index, double value, int decimals);
 
   hosting::OutputFile file_;
   std::size_t animations_;
   SampleClock clock_;
   double last_written_s_ = -1.0;
   std::vector<char> row_;  // one row's text, reused
+  struct LastText {
+    double value;
+    char text[kMaxNumberText];
+    std::uint8_t size = 0;  // 0: none yet
+  };
+  std::vector<LastText> last_;  // per field after t_s
 };
 
 }  // namespace flight_host
