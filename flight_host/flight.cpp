@@ -49,6 +49,7 @@ class FlightRun {
 
  private:
   // Setting up, in the host's order.
+  void CheckOutputNames() const;
   void LoadModules();
   void CreateVessels();
   void OpenOutputs(VesselInFlight& v);
@@ -388,7 +389,26 @@ void FlightRun::Progress(const VesselInFlight& v) {
   Line(v, text);
 }
 
+void FlightRun::CheckOutputNames() const {
+  // With several vessels each writes files of its own name: two names that
+  // read alike once made file-safe would write into one file.
+  std::map<std::string, std::string> file_names;
+  for (const VesselSpec& spec : scenario_.vessels) {
+    const auto [other, fresh] =
+        file_names.emplace(FileSafe(spec.name), spec.name);
+    if (!fresh && scenario_.vessels.size() > 1) {
+      throw ScenarioError(
+          scenario_.file + ": vessels '" + VisibleText(other->second) +
+          "' and '" + VisibleText(spec.name) +
+          "' would write the same output files (" + other->first +
+          "); give them names that differ "
+          "in their letters or digits");
+    }
+  }
+}
+
 FlightResult FlightRun::Run() {
+  CheckOutputNames();
   if (!options_.trace_vessel.empty()) {
     const bool known = std::any_of(
         scenario_.vessels.begin(), scenario_.vessels.end(),

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "host/hosting/library_file.h"
 #include "host/hosting/load_error.h"
 #include "platform/host/shared_library.h"
 
@@ -12,6 +13,10 @@ LoadedLibrary::LoadedLibrary(const std::string& path, const char* what)
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
     throw LoadError(path + ": no such " + what);
+  }
+  const std::string problem = LibraryFileProblem(path);
+  if (!problem.empty()) {
+    throw LoadError(path + ": cannot load the " + what + ": " + problem);
   }
   std::string reason;
   handle_ = platform::OpenLibrary(path, &reason);

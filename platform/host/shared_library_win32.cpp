@@ -7,11 +7,12 @@ namespace platform {
 void* OpenLibrary(const std::string& path, std::string* error) {
   HMODULE library = LoadLibraryA(path.c_str());
   if (library == nullptr && error != nullptr) {
+    // Read once: FormatMessageA may set the thread's last error itself.
+    const DWORD code = GetLastError();
     char reason[512] = "";
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, GetLastError(), 0, reason, sizeof reason, nullptr);
-    *error =
-        reason[0] != '\0' ? reason : "error " + std::to_string(GetLastError());
+                   nullptr, code, 0, reason, sizeof reason, nullptr);
+    *error = reason[0] != '\0' ? reason : "error " + std::to_string(code);
     while (!error->empty() &&
            (error->back() == '\n' || error->back() == '\r')) {
       error->pop_back();
