@@ -548,7 +548,7 @@ FlightResult FlightRun::Run() {
     result.replay_path = options_.output_prefix + ".html";
     WriteReplayPage(result.replay_path,
                     scenario_.title.empty() ? "flight" : scenario_.title,
-                    tracks);
+                    tracks, DefaultWorld());
   }
   for (auto& c : crafts_) {
     Summarise(*c);

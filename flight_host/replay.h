@@ -4,9 +4,11 @@
 // no network.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "flight_host/runway.h"
 #include "flight_host/simulated_vessel.h"
 
 namespace flight_host {
@@ -41,13 +43,21 @@ class ReplayTrack {
   std::vector<std::vector<double>> animations_;
   std::string marks_;   // JSON objects, comma separated
   std::string meshes_;  // JSON objects, comma separated
+  // The cockpit camera as the module last placed it (it places it again
+  // when it loads its virtual cockpit).
+  Vector3d camera_offset_ = Vector3d::Zero();
+  Vector3d camera_direction_ = Vector3d::UnitZ();
+  std::array<double, 4> camera_range_ = {0.0, 0.0, 0.0, 0.0};
   double next_sample_s_ = 0.0;
   double last_sample_s_ = -1.0;
 };
 
-// Writes the page (through a temporary file, renamed when complete).
-// Throws FlightError if it cannot be written.
+// Writes the page (through a temporary file, renamed when complete), with
+// the world's runways and parking spots. The first track is the host's focus
+// vessel, whose heading oapiGetFocusHeading answers. Throws FlightError if
+// it cannot be written.
 void WriteReplayPage(const std::string& path, const std::string& title,
-                     const std::vector<const ReplayTrack*>& tracks);
+                     const std::vector<const ReplayTrack*>& tracks,
+                     const World& world);
 
 }  // namespace flight_host
