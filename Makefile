@@ -5,9 +5,14 @@ SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: fly test test-sanitize validate fuzz windows test-windows build deps format check-format bench clean
+.PHONY: fly deps-fly test test-sanitize validate fuzz windows test-windows build deps format check-format bench clean
 
-fly: build
+# Only what flying needs: the flight host, the modules and the sound
+# library, without the tests, benchmarks and validator.
+fly: deps-fly
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZELVAR_TESTS=OFF -DZELVAR_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target flight-host
 	$(BUILD)/flight-host
 
 test: build
@@ -68,7 +73,8 @@ validate: build
 	$(BUILD)/vessel-validator $(BUILD)/modules/Zelvar1024.so --json out/validate-Zelvar1024.json
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZELVAR_TESTS=ON -DZELVAR_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Google Benchmark's JSON report goes to out/bench.json.
@@ -78,7 +84,10 @@ bench: build
 	  --benchmark_out_format=json
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+deps-fly:
+	@scripts/install-deps fly
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -479,7 +479,8 @@ void FlightRun::Finish(FlightResult& result) {
     result.replay_path = options_.output_prefix + ".html";
     finished.push_back(WriteReplayPage(
         result.replay_path,
-        scenario_.title.empty() ? "flight" : scenario_.title, tracks));
+        scenario_.title.empty() ? "flight" : scenario_.title, tracks,
+        DefaultWorld()));
   }
   for (auto& v : vessels_) {
     if (v->telemetry) v->telemetry->file().Commit();

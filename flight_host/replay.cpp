@@ -92,6 +92,40 @@ std::string Animations(const Description& d) {
   return out + "]";
 }
 
+std::string WorldJson(const World& world) {
+  std::string out = "{\"runways\":[";
+  for (std::size_t i = 0; i < world.runways.size(); ++i) {
+    const Runway& r = world.runways[i];
+    out += i > 0 ? ",{" : "{";
+    out += "\"airfield\":" + JsonString(r.airfield) +
+           ",\"name\":" + JsonString(r.name) + ",\"threshold_east_m\":";
+    AppendNumber(out, r.threshold_east_m, 2);
+    out += ",\"threshold_north_m\":";
+    AppendNumber(out, r.threshold_north_m, 2);
+    out += ",\"heading_deg\":";
+    AppendNumber(out, r.heading_rad * kDeg, 4);
+    out += ",\"length_m\":";
+    AppendNumber(out, r.length_m, 2);
+    out += ",\"width_m\":";
+    AppendNumber(out, r.width_m, 2);
+    out += "}";
+  }
+  out += "],\"parking\":[";
+  for (std::size_t i = 0; i < world.parking.size(); ++i) {
+    const ParkingSpot& p = world.parking[i];
+    out += i > 0 ? ",{" : "{";
+    out += "\"airfield\":" + JsonString(p.airfield) +
+           ",\"name\":" + JsonString(p.name) + ",\"east_m\":";
+    AppendNumber(out, p.east_m, 2);
+    out += ",\"north_m\":";
+    AppendNumber(out, p.north_m, 2);
+    out += ",\"heading_deg\":";
+    AppendNumber(out, p.heading_rad * kDeg, 4);
+    out += "}";
+  }
+  return out + "]}";
+}
+
 }  // namespace
 
 ReplayTrack::ReplayTrack(const SimulatedVessel& vessel,
@@ -115,6 +149,10 @@ void ReplayTrack::Finish(double t_s, const SampleSource& source) {
 
 void ReplayTrack::Take(double t_s, const SampleSource& source) {
   last_sample_s_ = t_s;
+  const Description& description = source.vessel.description;
+  camera_offset_ = description.camera_offset;
+  camera_direction_ = description.camera_direction;
+  camera_range_ = description.camera_range;
   columns_[0].push_back(t_s);
   for (std::size_t i = 0; i < Columns().size(); ++i) {
     columns_[i + 1].push_back(Columns()[i]->read(source));
@@ -163,12 +201,22 @@ std::string ReplayTrack::Json() const {
     append_list(animations_[i], kReplayAnimationDecimals);
     out += "]";
   }
-  return out + "],\"marks\":[" + marks_ + "],\"meshes\":[" + meshes_ + "]}";
+  out += "],\"marks\":[" + marks_ + "],\"meshes\":[" + meshes_ + "]";
+  out += ",\"camera\":{\"offset_m\":" + Vector(camera_offset_) +
+         ",\"direction\":" + Vector(camera_direction_);
+  const char* limits[] = {"left_rad", "right_rad", "up_rad", "down_rad"};
+  for (std::size_t i = 0; i < camera_range_.size(); ++i) {
+    out += ",\"";
+    out += limits[i];
+    out += "\":";
+    AppendNumber(out, camera_range_[i], 6);
+  }
+  return out + "}}";
 }
 
 std::unique_ptr<hosting::OutputFile> WriteReplayPage(
     const std::string& path, const std::string& title,
-    const std::vector<const ReplayTrack*>& tracks) {
+    const std::vector<const ReplayTrack*>& tracks, const World& world) {
   const std::string_view page = kReplayPage;
   const std::string_view data_slot = "/*FLIGHT_DATA*/";
   const std::string_view script_slot = "/*REPLAY_SCRIPT*/";
@@ -182,7 +230,7 @@ std::unique_ptr<hosting::OutputFile> WriteReplayPage(
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     data += (i > 0 ? "," : "") + tracks[i]->Json();
   }
-  data += "]}";
+  data += "],\"focus_vessel\":0,\"world\":" + WorldJson(world) + "}";
 
   auto file = std::make_unique<hosting::OutputFile>(path);
   auto put = [&file](std::string_view text) {

@@ -4,11 +4,13 @@
 // no network.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "flight_host/columns.h"
+#include "flight_host/runway.h"
 #include "flight_host/sample_clock.h"
 #include "flight_host/simulated_vessel.h"
 #include "host/hosting/output_file.h"
@@ -45,15 +47,22 @@ class ReplayTrack {
   std::vector<std::vector<double>> animations_;
   std::string marks_;   // JSON objects, comma separated
   std::string meshes_;  // JSON objects, comma separated
+  // The cockpit camera as the module last placed it (it places it again
+  // when it loads its virtual cockpit).
+  Vector3d camera_offset_ = Vector3d::Zero();
+  Vector3d camera_direction_ = Vector3d::UnitZ();
+  std::array<double, 4> camera_range_ = {0.0, 0.0, 0.0, 0.0};
   SampleClock clock_;
   double last_sample_s_ = -1.0;
 };
 
 // Writes the page into a temporary file that is renamed into place when
-// the caller commits it. Throws FlightError or hosting::OutputError if it
-// cannot be written.
+// the caller commits it, with the world's runways and parking spots. The
+// first track is the host's focus vessel, whose heading oapiGetFocusHeading
+// answers. Throws FlightError or hosting::OutputError if it cannot be
+// written.
 std::unique_ptr<hosting::OutputFile> WriteReplayPage(
     const std::string& path, const std::string& title,
-    const std::vector<const ReplayTrack*>& tracks);
+    const std::vector<const ReplayTrack*>& tracks, const World& world);
 
 }  // namespace flight_host

@@ -75,4 +75,21 @@ struct World {
   }
 };
 
+// The world of a scenario that names none: the one runway every flight
+// started on before worlds were data, "Home 09", 2400 x 30 m heading east
+// with its threshold 150 m behind the origin.
+inline World DefaultWorld() {
+  World world;
+  Runway home;
+  home.airfield = "Home";
+  home.name = "09";
+  home.threshold_east_m = -150.0;
+  home.threshold_north_m = 0.0;
+  home.heading_rad = 90.0 * M_PI / 180.0;
+  home.length_m = 2400.0;
+  home.width_m = 30.0;
+  world.runways.push_back(home);
+  return world;
+}
+
 }  // namespace flight_host

@@ -111,20 +111,22 @@ export class AircraftModel {
     const fuselage = new THREE.Mesh(fuselageGeometry, materials.body);
     fuselage.position.y = 0.08;
     fuselage.scale.set(1, 0.9, 1);
-    this.root.add(fuselage);
-    this.root.add(plate([[-0.05, 0.55, 2.2], [0.05, 0.55, 2.2], [0.05, 0.3, -2.0],
-      [-0.05, 0.3, -2.0]], 0.02, materials.trim));
+    const spine = plate([[-0.05, 0.55, 2.2], [0.05, 0.55, 2.2], [0.05, 0.3, -2.0],
+      [-0.05, 0.3, -2.0]], 0.02, materials.trim);
+    this.root.add(fuselage, spine);
 
     // Main wing, swept, with a winglet fin at each tip.
+    this.surfaces = new Set();
     for (const side of [-1, 1]) {
-      this.root.add(plate([[0.5 * side, 0.02, 0.6], [5.8 * side, 0.12, -1.9],
+      this.surfaces.add(plate([[0.5 * side, 0.02, 0.6], [5.8 * side, 0.12, -1.9],
         [5.8 * side, 0.12, -2.7], [0.5 * side, 0.02, -1.1]], 0.12, materials.body));
-      this.root.add(plate([[5.85 * side, 0.12, -1.85], [5.9 * side, 1.35, -2.35],
+      this.surfaces.add(plate([[5.85 * side, 0.12, -1.85], [5.9 * side, 1.35, -2.35],
         [5.9 * side, 1.35, -2.5], [5.85 * side, 0.12, -2.4]], 0.06, materials.body));
     }
     // Canard, ahead of the cockpit.
-    this.root.add(plate([[-1.9, 0.32, 3.85], [1.9, 0.32, 3.85], [1.9, 0.32, 3.3],
+    this.surfaces.add(plate([[-1.9, 0.32, 3.85], [1.9, 0.32, 3.85], [1.9, 0.32, 3.3],
       [-1.9, 0.32, 3.3]], 0.08, materials.trim));
+    this.root.add(...this.surfaces);
 
     this.canopy = part('canopy', [0.39, 0.4, 1.0]).add((() => {
       const bubble = new THREE.Mesh(new THREE.SphereGeometry(1, 24, 12, 0, Math.PI * 2, 0,
@@ -176,19 +178,32 @@ export class AircraftModel {
     this.moving.push(['noseSteer', steer]);
     this.root.add(...this.moving.filter(([name]) => name !== 'noseSteer')
       .map(([, p]) => p.object));
+    for (const name of ['elevator', 'leftAileron', 'rightAileron', 'leftRudder', 'rightRudder']) {
+      this.surfaces.add(this.moving.find(([n]) => n === name)[1].object);
+    }
 
     this.root.traverse((o) => { if (o.isMesh) o.castShadow = true; });
+    this.shellVisible = true;
   }
 
-  // Places the model as the flight was at t.
+  // Seen from the pilot's eye, inside the fuselage, only the wings, fins
+  // and canard show: the rest is the body round the eye and what is under it.
+  showShell(visible) {
+    this.shellVisible = visible;
+    for (const o of this.root.children) if (!this.surfaces.has(o)) o.visible = visible;
+  }
+
+  // Places the model as the flight was at t. The bank counts positive with
+  // the left wing down; three.js's z axis points aft, about which a
+  // positive turn lifts the right wing.
   update(t, state) {
     this.root.position.set(state.east, state.up, -state.north);
-    this.root.rotation.set(state.pitch * DEG, -state.heading * DEG, -state.bank * DEG, 'YXZ');
+    this.root.rotation.set(state.pitch * DEG, -state.heading * DEG, state.bank * DEG, 'YXZ');
     for (const [name, p] of this.moving) p.turn(this.track.angleOf(name, t));
     // A module that swaps no propeller mesh gets the disc while it has thrust.
     const mesh = this.track.meshAt(PROPELLER_MESH.index, t);
     const blurred = mesh === null ? state.thrustLevel > 0.05 : mesh === PROPELLER_MESH.blurred;
     this.blades.visible = !blurred;
-    this.disc.visible = blurred;
+    this.disc.visible = blurred && this.shellVisible;
   }
 }

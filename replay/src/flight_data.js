@@ -1,6 +1,7 @@
 // The flight as the host recorded it: per vessel, samples of its state at a
 // fixed rate, the animations its module defined (with every component's
-// transform) and the marks of what happened when.
+// transform), the marks of what happened when and its cockpit camera; the
+// world it flew in (runways, parking spots) and the host's focus vessel.
 
 // Where a module's moving parts are found: the mesh and the first group a
 // component moves. These are the Zelvar's mesh groups; another vessel's
@@ -31,6 +32,8 @@ export class VesselTrack {
     this.marks = [...vessel.marks].sort((a, b) => a.t - b.t);
     this.meshes = [...(vessel.meshes || [])].sort((a, b) => a.t - b.t);
     this.times = this.samples.t_s;
+    // Pages written before the host recorded the camera have none.
+    this.camera = vessel.camera ?? null;
     this.parts = {};
     for (const [part, [mesh, group]] of Object.entries(PARTS)) {
       this.parts[part] = this.findComponent(mesh, group);
@@ -145,5 +148,10 @@ export function readFlightData(documentRef) {
   if (!data.vessels || data.vessels.length === 0) {
     throw new Error('the flight has no vessels');
   }
-  return { title: data.title, vessels: data.vessels.map((v) => new VesselTrack(v)) };
+  const vessels = data.vessels.map((v) => new VesselTrack(v));
+  const focus = Number.isInteger(data.focus_vessel) && data.focus_vessel < vessels.length
+    ? data.focus_vessel : 0;
+  // Pages written before the world was data have none, and draw no runway.
+  const world = { runways: data.world?.runways ?? [], parking: data.world?.parking ?? [] };
+  return { title: data.title, vessels, world, focus };
 }

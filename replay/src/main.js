@@ -1,9 +1,10 @@
 // The flight replay page: reads the flight the host embedded in the page,
 // and plays it back in the 3D view and on the cockpit panel.
+import { hashForTime, timeFromHash } from './address.js';
 import { readFlightData } from './flight_data.js';
 import { CockpitPanel } from './panel.js';
 import { Playback } from './playback.js';
-import { FlightScene } from './scene.js';
+import { CAMERA_MODES, FlightScene } from './scene.js';
 
 function start() {
   const flight = readFlightData(document);
@@ -12,7 +13,7 @@ function start() {
   document.getElementById('title').textContent = flight.title;
 
   const view = document.getElementById('view');
-  const scene = new FlightScene(view, tracks);
+  const scene = new FlightScene(view, tracks, flight.world);
   const panel = new CockpitPanel(document);
   const phase = document.getElementById('phase');
   const facts = document.getElementById('facts');
@@ -31,7 +32,7 @@ function start() {
     const track = tracks[index];
     facts.textContent = `${track.module}, version ${track.moduleVersion} · ${track.end.toFixed(0)} s flown`;
     scene.follow(index);
-    panel.show(track);
+    panel.show(track, index === flight.focus ? null : tracks[flight.focus].name);
     playback.load(track);
   };
 
@@ -48,17 +49,29 @@ function start() {
   document.addEventListener('keydown', (event) => {
     if (event.target instanceof HTMLSelectElement || event.ctrlKey || event.metaKey) return;
     if (event.key === 'c' || event.key === 'C') {
-      setCamera(scene.mode === 'chase' ? 'orbit' : 'chase');
+      setCamera(CAMERA_MODES[(CAMERA_MODES.indexOf(scene.mode) + 1) % CAMERA_MODES.length]);
     }
   });
   follow(0);
+  const opening = timeFromHash(location.hash);
+  if (opening !== null) playback.seek(opening);
+  window.addEventListener('hashchange', () => {
+    const t = timeFromHash(location.hash);
+    if (t !== null && Math.abs(t - playback.time) >= 0.05) playback.seek(t);
+  });
 
   let last = performance.now();
+  let addressTime = opening;
   const frame = (now) => {
     playback.tick(Math.min(0.25, (now - last) / 1000));
     last = now;
     // Playing renders through seek; the orbit camera may move while paused.
     if (!playback.playing && scene.mode === 'orbit') scene.render(playback.time);
+    // Paused, the address says where the replay is.
+    if (!playback.playing && addressTime !== playback.time) {
+      addressTime = playback.time;
+      history.replaceState(null, '', hashForTime(playback.time));
+    }
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -74,6 +87,18 @@ function start() {
     get playing() { return playback.playing; },
     get speed() { return playback.speed; },
     vessels: tracks.map((t) => t.name),
+    setCamera,
+    look: (yaw, pitch) => scene.cockpit.look(yaw, pitch),
+    get cockpit() {
+      const c = scene.cockpit;
+      return { yaw: c.yaw, pitch: c.pitch, limits: { ...c.limits } };
+    },
+    cameraPose: () => scene.cameraPose(),
+    pointOf: (vessel, point) => scene.pointOf(vessel, point),
+    world: {
+      runways: scene.world.runways.map((r) => r.name),
+      parking: scene.world.parking.map((p) => p.name),
+    },
   };
   document.body.dataset.ready = 'true';
 }

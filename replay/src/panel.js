@@ -67,6 +67,13 @@ function turnNeedle(element, angleCw, base = 0) {
   element.setAttribute('transform', `rotate(${(base + angleCw).toFixed(3)})`);
 }
 
+// The bank counts positive with the left wing down: said as a side.
+export function bankText(bank) {
+  const shown = Math.abs(bank).toFixed(1);
+  if (Number(shown) === 0) return '0.0°';
+  return `${shown}° ${bank > 0 ? 'L' : 'R'}`;
+}
+
 const range = (from, to, step) => {
   const values = [];
   for (let v = from; v <= to + 1e-9; v += step) values.push(v);
@@ -116,6 +123,7 @@ export class CockpitPanel {
 
     // The compass card turns; the lubber line at the top reads it.
     const compass = dial(gauges, 'compass', 'compass', []);
+    e.compassName = compass.parentElement.querySelector('.name');
     e.compass = svgElement('g', { id: 'needle-compass' }, compass);
     for (let d = 0; d < 360; d += 10) {
       const [x1, y1] = polar(d, R);
@@ -159,8 +167,16 @@ export class CockpitPanel {
     this.track = null;
   }
 
-  show(track) {
+  // `focusName`: the host's focus vessel when it is not `track`, else null.
+  // The module's compass reads oapiGetFocusHeading, the focus vessel's
+  // heading, whichever vessel the panel belongs to.
+  show(track, focusName = null) {
     this.track = track;
+    const name = this.elements.compassName;
+    name.textContent = focusName === null ? 'compass' : `compass · ${focusName}'s heading`;
+    name.title = focusName === null ? ''
+      : `The compass shows the heading of the focus vessel, ${focusName}, not ${track.name}'s`;
+    name.dataset.focus = focusName ?? '';
     const list = this.elements.cues;
     list.replaceChildren();
     this.cues = track.marks.filter((m) => m.kind === 'sound').map((m) => {
@@ -243,7 +259,7 @@ export class CockpitPanel {
     set('value-vspeed', `${s.verticalSpeed.toFixed(1)} m/s`);
     set('value-heading', `${(((s.heading % 360) + 360) % 360).toFixed(0)}°`);
     set('value-pitch', `${s.pitch.toFixed(1)}°`);
-    set('value-bank', `${s.bank.toFixed(1)}°`);
+    set('value-bank', bankText(s.bank));
     set('value-throttle', `${(s.thrustLevel * 100).toFixed(0)}%`);
     set('value-fuel', `${s.fuel.toFixed(0)} kg`);
     set('value-ceiling', `${(s.thrustMax / 1000).toFixed(0)} kN`);

@@ -6,7 +6,7 @@ const STEP_S = 5;
 const BIG_STEP_S = 30;
 
 // The events marked on the time line, by the host's milestone labels.
-export const MARKED_EVENTS = ['liftoff', 'gear up', 'envelope reached', 'touchdown', 'stop'];
+export const MARKED_EVENTS = ['liftoff', 'gear up', 'gear down', 'envelope reached', 'touchdown', 'stop'];
 
 export class Playback {
   constructor(documentRef, onChange) {

@@ -1,14 +1,18 @@
-// The 3D view: ground with the runway and a grid, each vessel's flight path,
-// a model of each vessel, and a chase or orbit camera on the vessel followed.
+// The 3D view: the ground with a grid and the world's runways and parking
+// spots, each vessel's flight path, a model of each vessel, and a chase,
+// orbit or cockpit camera on the vessel followed.
 import * as THREE from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { AircraftModel } from './aircraft_model.js';
+import { CockpitCamera } from './cockpit_camera.js';
+import { groundLayer, WorldModel } from './world_model.js';
 
-const DEG = Math.PI / 180;
-const RUNWAY = { length: 2400, width: 30, behind: 150 };  // metres
+export const CAMERA_MODES = ['chase', 'orbit', 'cockpit'];
 
 export class FlightScene {
-  constructor(container, tracks) {
+  // `world` is the world data (runways, parking); without one the ground
+  // is bare.
+  constructor(container, tracks, world) {
     this.container = container;
     this.tracks = tracks;
     this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
@@ -23,7 +27,7 @@ export class FlightScene {
     sun.position.set(-300, 800, 400);
     this.scene.add(sun);
 
-    this.addGround();
+    this.addGround(world);
     this.models = tracks.map((track) => {
       const model = new AircraftModel(track);
       this.scene.add(model.root);
@@ -37,46 +41,24 @@ export class FlightScene {
     this.orbit.minDistance = 6;
     this.orbit.maxDistance = 30000;
     this.orbit.maxPolarAngle = Math.PI / 2 - 0.02;  // stays above the ground
+    this.cockpit = new CockpitCamera(this.renderer.domElement, () => this.redraw());
     this.mode = 'chase';
     this.followed = 0;
     this.lastTarget = null;
-    new ResizeObserver(() => this.resize()).observe(container);
+    this.lastTime = null;
+    // Resizing clears the canvas: draw it again at once.
+    new ResizeObserver(() => { this.resize(); this.redraw(); }).observe(container);
     this.resize();
   }
 
-  // Nothing goes below the ground, so its layers are simply drawn in order,
-  // bottom first, without depth: no flicker between surfaces centimetres
-  // apart seen from kilometres away.
-  addGround() {
-    const layer = (object, order) => {
-      object.renderOrder = order;
-      object.traverse((o) => { if (o.material) o.material.depthWrite = false; });
-      return object;
-    };
+  addGround(world) {
     const ground = new THREE.Mesh(new THREE.PlaneGeometry(200000, 200000),
       new THREE.MeshStandardMaterial({ color: 0x6f8a4e, roughness: 1 }));
     ground.rotation.x = -Math.PI / 2;
-    this.scene.add(layer(ground, -3));
-    this.scene.add(layer(new THREE.GridHelper(40000, 400, 0x4f6637, 0x5a7340), -2));
-
-    // The runway lies where the first vessel started, along its heading.
-    const first = this.tracks[0].stateAt(this.tracks[0].start);
-    const runway = new THREE.Group();
-    const surface = new THREE.Mesh(new THREE.PlaneGeometry(RUNWAY.width, RUNWAY.length),
-      new THREE.MeshStandardMaterial({ color: 0x3a3d42, roughness: 0.95 }));
-    surface.rotation.x = -Math.PI / 2;
-    surface.position.set(0, 0, -(RUNWAY.length / 2 - RUNWAY.behind));
-    runway.add(layer(surface, -1));
-    const paint = new THREE.MeshBasicMaterial({ color: 0xf0f0f0 });
-    for (let d = 0; d < RUNWAY.length - 60; d += 60) {
-      const dash = new THREE.Mesh(new THREE.PlaneGeometry(0.9, 30), paint);
-      dash.rotation.x = -Math.PI / 2;
-      dash.position.set(0, 0, RUNWAY.behind - 40 - d);
-      runway.add(layer(dash, 0));
-    }
-    runway.position.set(first.east, 0, -first.north);
-    runway.rotation.y = -first.heading * DEG;
-    this.scene.add(runway);
+    this.scene.add(groundLayer(ground, -3));
+    this.scene.add(groundLayer(new THREE.GridHelper(40000, 400, 0x4f6637, 0x5a7340), -2));
+    this.world = new WorldModel(world);
+    this.scene.add(this.world.root);
   }
 
   // The whole path faintly, and the part flown so far brightly.
@@ -109,16 +91,31 @@ export class FlightScene {
   }
 
   setMode(mode) {
-    this.mode = mode;
+    this.mode = CAMERA_MODES.includes(mode) ? mode : 'chase';
     this.lastTarget = null;
+    this.cockpit.enabled = this.mode === 'cockpit';
+    this.orbit.enabled = this.mode === 'orbit';
+    // The eye sits inside the model's fuselage; the module's own cockpit
+    // is not drawn, so the pilot sees out past the wings and canard.
+    this.models.forEach((m, i) => m.showShell(!(this.mode === 'cockpit' && i === this.followed)));
+    this.camera.near = this.mode === 'cockpit' ? 0.05 : 0.3;
+    this.camera.updateProjectionMatrix();
   }
 
   follow(index) {
     this.followed = index;
     this.lastTarget = null;
+    this.cockpit.setData(this.tracks[index].camera);
+    this.setMode(this.mode);
+  }
+
+  // Draws the last time drawn again (after a resize, or a turn of the view).
+  redraw() {
+    if (typeof this.lastTime === 'number') this.render(this.lastTime);
   }
 
   render(t) {
+    this.lastTime = t;
     this.tracks.forEach((track, i) => {
       const state = track.stateAt(t);
       this.models[i].update(t, state);
@@ -136,6 +133,9 @@ export class FlightScene {
       this.camera.position.y = Math.max(this.camera.position.y, 1.5);
       this.camera.lookAt(target.x, target.y + 1, target.z);
       this.orbit.target.copy(target);
+    } else if (this.mode === 'cockpit') {
+      this.cockpit.place(this.camera, model);
+      this.orbit.target.copy(target);
     } else {
       // The orbit camera keeps its place relative to the vessel as it flies.
       if (this.lastTarget === null) {
@@ -151,5 +151,29 @@ export class FlightScene {
     this.lastTarget = target;
     this.orbit.enabled = this.mode === 'orbit';
     this.renderer.render(this.scene, this.camera);
+  }
+
+  // Where vessel `index`'s model puts the vessel-frame point `p` (x right,
+  // y up, z forward): in the world (east, up, north) and on the canvas, in
+  // CSS pixels from its top left.
+  pointOf(index, [x, y, z]) {
+    const root = this.models[index].root;
+    root.updateMatrixWorld();
+    const world = new THREE.Vector3(x, y, -z).applyMatrix4(root.matrixWorld);
+    const ndc = world.clone().project(this.camera);
+    const { clientWidth: w, clientHeight: h } = this.container;
+    return {
+      east: world.x, up: world.y, north: -world.z,
+      screen: { x: (ndc.x + 1) / 2 * w, y: (1 - ndc.y) / 2 * h, ahead: ndc.z < 1 },
+    };
+  }
+
+  // The camera's place and axes in the world (east, up, north).
+  cameraPose() {
+    const e = this.camera.matrixWorld.elements;
+    const column = (i) => [e[4 * i], e[4 * i + 1], -e[4 * i + 2]];
+    return {
+      position: column(3), right: column(0), up: column(1), forward: column(2).map((c) => -c),
+    };
   }
 }

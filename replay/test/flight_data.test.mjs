@@ -2,14 +2,20 @@
 // times the host did not sample, and parts the module does not have.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { VesselTrack } from '../src/flight_data.js';
+import { hashForTime, timeFromHash } from '../src/address.js';
+import { readFlightData, VesselTrack } from '../src/flight_data.js';
+import { bankText } from '../src/panel.js';
 
 // Three samples a second apart; animation 0 turns a propeller-like part
 // (exterior group 64, one turn), animation 1 a two-position part over the
 // middle half of its states (exterior group 16, the nose gear).
-function track({ heading = [350, 10, 30], propeller = [0.9, 0.1, 0.3] } = {}) {
+function track(options) {
+  return new VesselTrack(vesselData(options));
+}
+
+function vesselData({ heading = [350, 10, 30], propeller = [0.9, 0.1, 0.3] } = {}) {
   const zeros = [0, 0, 0];
-  return new VesselTrack({
+  return {
     name: 'test', module: 'test.so',
     animations: [
       { initial: 0, components: [{ kind: 'rotation', mesh: 0, groups: [64], first: 0, last: 1, reference: [0, 0, 0], vector: [0, 0, 1], angle_deg: 360, parent: -1 }] },
@@ -25,7 +31,7 @@ function track({ heading = [350, 10, 30], propeller = [0.9, 0.1, 0.3] } = {}) {
     marks: [{ t: 1.5, kind: 'phase', label: 'climb' }, { t: 0.5, kind: 'phase', label: 'roll' }],
     meshes: [{ t: 0, index: 0, name: 'body' }, { t: 0, index: 2, name: 'blades' },
       { t: 1.2, index: 2, name: 'disc' }],
-  });
+  };
 }
 
 test('values between samples are interpolated; angles the short way round', () => {
@@ -78,4 +84,43 @@ test('the mesh in a slot is the last one the module put there', () => {
     ['blades', 'blades', 'disc', 'disc']);
   assert.equal(t.meshAt(0, 2), 'body');
   assert.equal(t.meshAt(1, 2), null);
+});
+
+// A page's data, as readFlightData finds it in the document.
+const pageWith = (data) => ({
+  getElementById: (id) => (id === 'flight-data' ? { textContent: JSON.stringify(data) } : null),
+});
+
+test('the world, the focus vessel and the cockpit camera are read; pages without them still load', () => {
+  const camera = { offset_m: [0, 0.02, 0], direction: [0, 0, 1],
+    left_rad: 0.4, right_rad: 0.4, up_rad: 0.3, down_rad: 0.3 };
+  const world = {
+    runways: [{ airfield: 'Home', name: '09', threshold_east_m: -150, threshold_north_m: 0,
+      heading_deg: 90, length_m: 2400, width_m: 30 }],
+    parking: [{ airfield: 'Home', name: 'apron 1', east_m: 10, north_m: 60, heading_deg: 180 }],
+  };
+  const now = readFlightData(pageWith({ title: 'x', focus_vessel: 1, world,
+    vessels: [vesselData(), { ...vesselData(), name: 'second', camera }] }));
+  assert.deepEqual(now.world, world);
+  assert.equal(now.focus, 1);
+  assert.deepEqual(now.vessels[1].camera, camera);
+
+  const old = readFlightData(pageWith({ title: 'x', vessels: [vesselData()] }));
+  assert.deepEqual(old.world, { runways: [], parking: [] });
+  assert.equal(old.focus, 0);
+  assert.equal(old.vessels[0].camera, null);
+  // A focus that names no vessel is the host's rule: the first.
+  assert.equal(readFlightData(pageWith({ title: 'x', focus_vessel: 3, vessels: [vesselData()] })).focus, 0);
+});
+
+test('the bank readout says which side is down: positive is the left wing', () => {
+  const cases = [[-33.04, '33.0° R'], [12.46, '12.5° L'], [0.04, '0.0°'], [-0.04, '0.0°'], [0, '0.0°']];
+  for (const [bank, text] of cases) assert.equal(bankText(bank), text, `${bank}`);
+});
+
+test('the address names a time as #t=SECONDS', () => {
+  const cases = [['#t=12.5', 12.5], ['#t=0', 0], ['', null], ['#t=', null], ['#t=soon', null],
+    ['#view=1&t=30', 30], ['#x=1', null]];
+  for (const [hash, t] of cases) assert.equal(timeFromHash(hash), t, hash);
+  assert.equal(timeFromHash(hashForTime(123.44)), 123.4);
 });

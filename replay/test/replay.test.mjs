@@ -12,9 +12,9 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
@@ -24,10 +24,46 @@ assert.ok(flightHost && scenarioDir, 'set FLIGHT_HOST and SCENARIO_DIR');
 const out = process.env.REPLAY_OUT || mkdtempSync(join(tmpdir(), 'replay-test-'));
 mkdirSync(out, { recursive: true });
 
+const testDir = dirname(fileURLToPath(import.meta.url));
+
+// `scenario`: a file in the scenarios folder, or a path; none flies the
+// default circuit.
 function fly(prefix, scenario) {
   const args = ['--quiet', '--no-plot', '--out', join(out, prefix)];
-  if (scenario) args.unshift(join(scenarioDir, scenario));
+  if (scenario) args.unshift(scenario.includes('/') ? scenario : join(scenarioDir, scenario));
   execFileSync(flightHost, args, { stdio: 'inherit' });
+}
+
+// The page's embedded flight data, and the page with other data in its place.
+const DATA_START = 'id="flight-data">';
+function pageData(path) {
+  const page = readFileSync(path, 'utf8');
+  const start = page.indexOf(DATA_START) + DATA_START.length;
+  return JSON.parse(page.slice(start, page.indexOf('</script>', start)));
+}
+function writePageWithData(from, to, data) {
+  const page = readFileSync(from, 'utf8');
+  const start = page.indexOf(DATA_START) + DATA_START.length;
+  writeFileSync(to, page.slice(0, start) + JSON.stringify(data) + page.slice(page.indexOf('</script>', start)));
+}
+
+// Waits for the page to draw a frame or two (whatever it does on its own).
+const nextFrames = (page) => page.evaluate(() => new Promise((resolve) => {
+  requestAnimationFrame(() => requestAnimationFrame(resolve));
+}));
+
+// How many distinct colours (5 bits a channel) an element's screenshot has,
+// leaving out a margin of `inset` pixels (the lines of text over the view).
+async function colourCount(page, element, inset = 0) {
+  const box = await element.boundingBox();
+  const shot = PNG.sync.read(await page.screenshot({
+    clip: { x: box.x + inset, y: box.y + inset, width: box.width - 2 * inset, height: box.height - 2 * inset },
+  }));
+  const colours = new Set();
+  for (let i = 0; i < shot.data.length; i += 4 * 7) {
+    colours.add((shot.data[i] >> 3) << 10 | (shot.data[i + 1] >> 3) << 5 | (shot.data[i + 2] >> 3));
+  }
+  return colours.size;
 }
 
 // The telemetry CSV as columns of numbers, with a lookup by time.
@@ -100,6 +136,7 @@ async function readPanel(page) {
 before(async () => {
   fly('circuit');
   fly('two', 'two-zelvars.toml');
+  fly('turn', join(testDir, 'right-turn.toml'));
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -138,9 +175,16 @@ describe('the default circuit replay', () => {
 
   test('seeking shows the telemetry at that time, needles read from the animations', async () => {
     const telemetry = csv();
-    // Standing, rolling with the gear retracting, the envelope, the
-    // approach with the gear coming down, rolling out.
-    for (const t of [5, 35, 300, 450.5, 521, 700]) {
+    // Standing, the gear on its way up and on its way down, through the
+    // flight, the end: on half seconds, which are telemetry rows.
+    const end = telemetry.t[telemetry.t.length - 1];
+    const gear = telemetry.column('anim_1');
+    const gearMoving = telemetry.t.filter((time, i) => gear[i] > 0.2 && gear[i] < 0.8 &&
+      Number.isInteger(Math.round(time * 1000) / 500));
+    assert.ok(gearMoving.length >= 2, 'the gear goes up and comes down');
+    const times = [5, gearMoving[0], gearMoving[gearMoving.length - 1],
+      ...[0.3, 0.6, 0.9].map((f) => Math.round(f * end * 2) / 2), Math.floor(end * 2) / 2];
+    for (const t of times) {
       await session.page.evaluate((time) => window.replay.seek(time), t);
       const shown = await readPanel(session.page);
       const { row } = telemetry.rowAt(t);
@@ -174,13 +218,17 @@ describe('the default circuit replay', () => {
         };
       });
     });
-    assert.deepEqual(marks.map((m) => m.label),
-      ['liftoff', 'gear up', 'envelope reached', 'touchdown', 'stop']);
+    const labels = marks.map((m) => m.label);
+    for (const label of ['liftoff', 'gear up', 'gear down', 'touchdown', 'stop']) {
+      assert.ok(labels.includes(label), `${label} is marked: ${labels}`);
+    }
+    assert.deepEqual(marks.map((m) => m.t), [...marks.map((m) => m.t)].sort((a, b) => a - b));
     const end = telemetry.t[telemetry.t.length - 1];
     // What each event is, in the telemetry: a change from one row to the next.
     const happened = {
       liftoff: (now, before) => before.ground_contact === 1 && now.ground_contact === 0,
       'gear up': (now, before) => before.anim_1 < 1 && now.anim_1 >= 1,
+      'gear down': (now, before) => before.anim_1 > 0 && now.anim_1 <= 0,
       'envelope reached': (now, before) => before.thrust_max_n > 0 && now.thrust_max_n === 0,
       touchdown: (now, before) => before.ground_contact === 0 && now.ground_contact === 1,
       stop: (now, before) => before.airspeed_mps >= 0.1 && now.airspeed_mps < 0.1,
@@ -223,10 +271,10 @@ describe('the default circuit replay', () => {
     assert.equal(await page.evaluate(() => window.replay.playing), false);
 
     const camera = () => page.$eval('#camera', (c) => c.value);
-    await page.keyboard.press('c');
-    assert.equal(await camera(), 'orbit');
-    await page.keyboard.press('c');
-    assert.equal(await camera(), 'chase');
+    for (const mode of ['orbit', 'cockpit', 'chase']) {
+      await page.keyboard.press('c');
+      assert.equal(await camera(), mode);
+    }
 
     // Played with the mouse, paused with the space bar.
     await page.click('#play');
@@ -238,15 +286,161 @@ describe('the default circuit replay', () => {
   test('draws a picture that is not blank', async () => {
     const { page } = session;
     await page.evaluate(() => window.replay.seek(35));  // climbing out, gear on its way up
-    const view = await page.$('#view');
-    const shot = PNG.sync.read(await view.screenshot());
-    const colours = new Set();
-    for (let i = 0; i < shot.data.length; i += 4 * 7) {
-      colours.add((shot.data[i] >> 3) << 10 | (shot.data[i + 1] >> 3) << 5 | (shot.data[i + 2] >> 3));
-    }
-    assert.ok(colours.size > 40, `the 3D view has ${colours.size} colours`);
+    const colours = await colourCount(page, await page.$('#view'));
+    assert.ok(colours > 40, `the 3D view has ${colours} colours`);
     writeFileSync(join(out, 'replay.png'), await page.screenshot());
   });
+
+  test('draws the picture again when the window is resized, without a seek', async () => {
+    const { page } = session;
+    await page.evaluate(() => { window.replay.pause(); window.replay.seek(35); });
+    try {
+      for (const [width, height] of [[1000, 700], [1400, 860]]) {
+        await page.setViewport({ width, height });
+        await nextFrames(page);
+        const colours = await colourCount(page, await page.$('#view'), 60);
+        assert.ok(colours > 40, `at ${width} x ${height} the 3D view has ${colours} colours`);
+      }
+    } finally {
+      await page.setViewport({ width: 1400, height: 860 });
+    }
+  });
+
+  test('the world\'s runway is drawn from the page\'s data', async () => {
+    const data = pageData(join(out, 'circuit.html'));
+    assert.deepEqual(data.world, {
+      runways: [{ airfield: 'Home', name: '09', threshold_east_m: -150, threshold_north_m: 0,
+        heading_deg: 90, length_m: 2400, width_m: 30 }],
+      parking: [],
+    });
+    assert.deepEqual(await session.page.evaluate(() => window.replay.world),
+      { runways: ['Home 09'], parking: [] });
+  });
+});
+
+describe('a steady right turn', () => {
+  let session, data;
+  // Well into the turn: the heading rises by several degrees a second.
+  const t = 12;
+
+  before(async () => {
+    data = pageData(join(out, 'turn.html'));
+    session = await openPage(join(out, 'turn.html'));
+    await session.page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  });
+  after(async () => { await session.page.close(); });
+
+  test('is a right turn, and the bank counts negative with the right wing down', () => {
+    const telemetry = readCsv(join(out, 'turn.csv'));
+    const before = telemetry.rowAt(t - 1).row, now = telemetry.rowAt(t).row;
+    assert.ok(now.heading_deg - before.heading_deg > 2, 'the heading rises: she turns right');
+    assert.ok(now.bank_deg < -20, `bank ${now.bank_deg}°`);
+  });
+
+  test('the horizon\'s right end is higher, the readout says right, the model banks right', async () => {
+    const { page } = session;
+    await page.evaluate((time) => { window.replay.setCamera('chase'); window.replay.seek(time); }, t);
+    const shown = await page.evaluate(() => {
+      // The horizon line's ends, as drawn on the screen.
+      const line = document.querySelector('#needle-horizon-pitch line');
+      const m = line.getScreenCTM();
+      const end = (x) => ({ x: m.a * x + m.e, y: m.b * x + m.f });
+      const tip = (side) => window.replay.pointOf(0, [5.8 * side, 0.12, -2.3]);
+      return {
+        horizon: { left: end(-40), right: end(40) },
+        bank: document.getElementById('value-bank').textContent,
+        wing: { left: tip(-1), right: tip(1) },
+      };
+    });
+    const { horizon, wing } = shown;
+    assert.ok(horizon.right.x > horizon.left.x);
+    assert.ok(horizon.left.y - horizon.right.y > 20, `horizon ends at y ${horizon.left.y}, ${horizon.right.y}`);
+    assert.match(shown.bank, /^3\d\.\d° R$/);
+    // In the world, and on the screen seen from behind.
+    assert.ok(wing.left.up - wing.right.up > 3, `wing tips at ${wing.left.up} m, ${wing.right.up} m`);
+    assert.ok(wing.right.screen.x > wing.left.screen.x, 'seen from behind');
+    assert.ok(wing.right.screen.y - wing.left.screen.y > 20, 'the right tip lower on the screen');
+  });
+
+  test('the cockpit camera sits where the module put it, banks with her and turns within its limits', async () => {
+    const { page } = session;
+    const camera = data.vessels[0].camera;
+    // Loading its virtual cockpit, the module set limits.
+    assert.ok(camera.left_rad > 0 && camera.right_rad > 0 && camera.up_rad > 0 && camera.down_rad > 0,
+      JSON.stringify(camera));
+    await page.evaluate((time) => { window.replay.setCamera('cockpit'); window.replay.seek(time); }, t);
+    const eye = await page.evaluate((offset) => window.replay.pointOf(0, offset), camera.offset_m);
+    const axes = await page.evaluate(() => window.replay.cameraPose());
+    const [east, up, north] = axes.position;
+    assert.ok(Math.hypot(eye.east - east, eye.up - up, eye.north - north) < 1e-3,
+      `the camera at ${axes.position}, the eye at ${JSON.stringify(eye)}`);
+    // Looking ahead with the right wing down: the view's right points down.
+    assert.ok(axes.right[1] < -0.3, `the view's right axis ${axes.right}`);
+    assert.ok(axes.forward[0] > 0.8, `looking east-ish along the heading: ${axes.forward}`);
+
+    const box = await (await page.$('#view canvas')).boundingBox();
+    const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    const drag = async (dx, dy) => {
+      await page.mouse.move(cx, cy);
+      await page.mouse.down();
+      await page.mouse.move(cx + dx, cy + dy, { steps: 4 });
+      await page.mouse.up();
+      return page.evaluate(() => window.replay.cockpit);
+    };
+    const cases = [
+      // drag (px), expected yaw and pitch: far past the limits, and back.
+      [[2000, -2000], [camera.right_rad, camera.up_rad]],
+      [[-4000, 4000], [-camera.left_rad, -camera.down_rad]],
+    ];
+    for (const [[dx, dy], [yaw, pitch]] of cases) {
+      const view = await drag(dx, dy);
+      assert.ok(Math.abs(view.yaw - yaw) < 1e-9 && Math.abs(view.pitch - pitch) < 1e-9,
+        `dragged ${dx}, ${dy}: ${JSON.stringify(view)}`);
+    }
+    // A small drag right and up from the left limit turns a little.
+    const small = await drag(20, -20);
+    assert.ok(small.yaw > -camera.left_rad && small.yaw < 0, `${small.yaw}`);
+    assert.ok(small.pitch > -camera.down_rad && small.pitch < 0, `${small.pitch}`);
+    await page.evaluate(() => window.replay.setCamera('chase'));
+  });
+});
+
+test('the address opens the replay at #t= and follows a paused replay', async () => {
+  const path = join(out, 'circuit.html');
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 860 });
+  await page.goto(`${pathToFileURL(path).href}#t=123.4`, { waitUntil: 'load' });
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.replay.time), 123.4);
+  assert.match(await page.$eval('#clock', (c) => c.textContent), /^123\.4 s/);
+  await page.evaluate(() => window.replay.seek(200));
+  await nextFrames(page);
+  assert.equal(await page.evaluate(() => location.hash), '#t=200.0');
+  // Edited by hand, the address moves the replay.
+  await page.evaluate(() => { location.hash = '#t=50'; });
+  await page.waitForFunction(() => window.replay.time === 50, { timeout: 10000 });
+  await page.close();
+});
+
+test('runways and parking spots come from the page\'s world; a page without one draws none', async () => {
+  const data = pageData(join(out, 'circuit.html'));
+  const far = { airfield: 'Far', name: '27', threshold_east_m: 3000, threshold_north_m: 500,
+    heading_deg: 270, length_m: 1200, width_m: 23 };
+  const spot = { airfield: 'Far', name: 'apron 1', east_m: 2900, north_m: 560, heading_deg: 180 };
+  const cases = [
+    [{ ...data, world: { runways: [...data.world.runways, far], parking: [spot] } },
+      { runways: ['Home 09', 'Far 27'], parking: ['Far apron 1'] }],
+    [(({ world, ...rest }) => rest)(data), { runways: [], parking: [] }],
+  ];
+  for (const [pageDataWith, drawn] of cases) {
+    const path = join(out, 'world.html');
+    writePageWithData(join(out, 'circuit.html'), path, pageDataWith);
+    const { page, problems } = await openPage(path);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    assert.deepEqual(await page.evaluate(() => window.replay.world), drawn);
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
 });
 
 test('several vessels: the panel follows the vessel chosen', async () => {
@@ -261,6 +455,9 @@ test('several vessels: the panel follows the vessel chosen', async () => {
     const { row } = telemetry.rowAt(t);
     assert.ok(Math.abs(number(shown.airspeed) - row.airspeed_mps) <= 0.051, `${name} airspeed`);
     assert.ok(Math.abs(number(shown.altitude) - row.altitude_m) <= 0.051, `${name} altitude`);
+    // The compass reads the focus vessel's heading, the first one's.
+    const compass = await page.$eval('#gauge-compass + .name', (n) => n.dataset.focus);
+    assert.equal(compass, index === 0 ? '' : 'Zelvar');
   }
   assert.deepEqual(problems, []);
   await page.close();
@@ -268,7 +465,7 @@ test('several vessels: the panel follows the vessel chosen', async () => {
 
 test('a page whose flight data is damaged says so', async () => {
   const page = readFileSync(join(out, 'circuit.html'), 'utf8');
-  const start = page.indexOf('id="flight-data">') + 'id="flight-data">'.length;
+  const start = page.indexOf(DATA_START) + DATA_START.length;
   const damaged = join(out, 'damaged.html');
   writeFileSync(damaged, page.slice(0, start) + '{"title": "x", "vessels": [' + page.slice(page.indexOf('</script>', start)));
   const session = await openPage(damaged);
