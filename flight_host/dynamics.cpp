@@ -277,7 +277,7 @@ void UpdateReadings(SimulatedVessel& vessel) {
   out.vertical_speed_mps = b.velocity.y();
   out.ground_speed_mps = std::hypot(b.velocity.x(), b.velocity.z());
   out.pitch_rad = std::asin(std::clamp(forward.y(), -1.0, 1.0));
-  out.bank_rad = std::atan2(-right.y(), up.y());
+  out.bank_rad = std::atan2(right.y(), up.y());
   double heading = std::atan2(forward.x(), forward.z());
   if (heading < 0.0) heading += 2.0 * M_PI;
   out.heading_rad = heading;

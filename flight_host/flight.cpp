@@ -11,9 +11,11 @@
 #include "flight_host/dynamics.h"
 #include "flight_host/module_library.h"
 #include "flight_host/physics_backend.h"
+#include "flight_host/placement.h"
 #include "flight_host/plot.h"
 #include "flight_host/replay.h"
 #include "flight_host/telemetry.h"
+#include "flight_host/triggers.h"
 #include "host/recorder/recording_backend.h"
 
 namespace flight_host {
@@ -199,16 +201,11 @@ void FlightRun::CreateVessels() {
     c.vessel = c.module->Create(PhysicsBackend::HandleOf(*c.body),
                                 c.plan->flight_model);
     c.vessel->clbkSetClassCaps(nullptr);
-    if (c.plan->in_flight) {
-      PlaceInFlight(*c.body, c.plan->altitude_m, c.plan->airspeed_mps,
-                    c.plan->heading_deg * kDeg);
-    } else {
-      PlaceOnGround(*c.body, c.plan->heading_deg * kDeg);
+    std::vector<PlacedVessel> placed;
+    for (auto* other = &crafts_.front(); other != &craft; ++other) {
+      placed.push_back({(*other)->body, (*other)->plan});
     }
-    // Side by side, 30 m apart, so that no two start in the same place.
-    c.body->body.position.x() +=
-        30.0 * static_cast<double>(&craft - &crafts_.front());
-    UpdateReadings(*c.body);
+    PlaceVessel(*c.body, *c.plan, placed, scenario_.file);
     c.on_ground = c.body->readings.ground_contact;
     c.vessel->clbkPostCreation();
     AfterCallback(&c, 0.0);
@@ -219,25 +216,14 @@ void FlightRun::CreateVessels() {
                                              c.module->version());
     Print("%s: a %s vessel from %s, %s\n", c.plan->name.c_str(),
           c.plan->in_flight ? "flying" : "resting", c.module->path().c_str(),
-          c.plan->in_flight ? "in flight" : "on the runway");
+          c.plan->place.c_str());
   }
 }
 
 bool FlightRun::Due(const Craft& c, const Event& e, double t) const {
-  const Readings& r = c.body->readings;
-  const Conditions& w = e.when;
   if (e.at_s && t < *e.at_s) return false;
   if (e.after_s && t < c.last_event_s + *e.after_s) return false;
-  if (w.airspeed_above && !(r.airspeed_mps > *w.airspeed_above)) return false;
-  if (w.airspeed_below && !(r.airspeed_mps < *w.airspeed_below)) return false;
-  if (w.altitude_above && !(r.altitude_m > *w.altitude_above)) return false;
-  if (w.altitude_below && !(r.altitude_m < *w.altitude_below)) return false;
-  if (w.on_ground && r.ground_contact != *w.on_ground) return false;
-  if (w.stopped) {
-    const bool stopped = r.ground_contact && r.airspeed_mps < kStoppedSpeed;
-    if (stopped != *w.stopped) return false;
-  }
-  return true;
+  return ConditionsHold(e.when, *c.body);
 }
 
 void FlightRun::RunEvents(Craft& c, double t) {
