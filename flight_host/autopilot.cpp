@@ -35,6 +35,7 @@ constexpr double kTouchdownSinkFraction = 0.1;
 // second-order response, plus an integral that finds the rudder's trim.
 constexpr double kSideslipFrequency = 1.5;  // rad/s
 constexpr double kSideslipDamping = 0.9;
+constexpr double kRudderTrimRate = 2.0;  // per radian of sideslip per second
 // Fly-to: the point counts as reached this close, or when it lies abeam or
 // behind within two turn diameters; the vessel then flies on along its track.
 constexpr double kArrivalDistance = 200.0;  // m
@@ -260,8 +261,8 @@ double Autopilot::LateralTarget(const SimulatedVessel& vessel, bool* is_track) {
       if (off < kHeadingOnPoint) fly_to_ahead_ = true;
       // Once it has been ahead, a point abeam or behind within a few turn
       // radii would only be circled.
-      const bool passed = fly_to_ahead_ && off > M_PI / 2.0 &&
-                          distance < 4.0 * turn_radius;
+      const bool passed =
+          fly_to_ahead_ && off > M_PI / 2.0 && distance < 4.0 * turn_radius;
       if (distance < kArrivalDistance || passed) {
         lateral_ = Lateral::kTrack;
         track_target_ = Track(vessel);
@@ -345,10 +346,16 @@ void Autopilot::CoordinateTurn(SimulatedVessel& vessel, double dt) {
   const double turn_rate =
       kGravity * std::sin(RightBank(vessel.readings)) / air.norm();
   rudder_trim_ =
-      std::clamp(rudder_trim_ + kTrimRate * sideslip * dt, -1.0, 1.0);
-  const double wanted = kSideslipFrequency * kSideslipFrequency * sideslip -
-                        2.0 * kSideslipDamping * kSideslipFrequency *
-                            (b.angular_velocity.y() - turn_rate);
+      std::clamp(rudder_trim_ + kRudderTrimRate * sideslip * dt, -1.0, 1.0);
+  // What holds that rate against the rotational drag the module declared,
+  // plus the response that turns the nose into the airflow.
+  const double thickness =
+      AirAt(b.position.y()).density_kgpm3 / kSeaLevelDensity;
+  const double wanted =
+      vessel.description.rot_drag.y() * thickness * turn_rate +
+      kSideslipFrequency * kSideslipFrequency * sideslip -
+      2.0 * kSideslipDamping * kSideslipFrequency *
+          (b.angular_velocity.y() - turn_rate);
   vessel.controls.rudder = ControlFor(
       wanted, vessel.Inertia().y(), ControlAuthority(vessel).y(), rudder_trim_);
 }

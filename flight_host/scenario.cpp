@@ -387,23 +387,22 @@ Event ReadEvent(const toml::table& table, const std::string& file,
   e.time_acceleration = r.Number("time_acceleration", 0.1, 100000.0);
   e.cockpit = r.Bool("cockpit").value_or(false);
   e.end = r.Bool("end").value_or(false);
-  const char* set = nullptr;  // the autopilot key already read
+  bool set = false;  // one of the autopilot keys was read
   if (const toml::node* autopilot = r.Node("autopilot")) {
     e.autopilot = ReadAutopilot(*autopilot, file, world);
-    set = "autopilot";
+    set = true;
   }
   for (const char* key : {"approach", "land"}) {
     const toml::table* table = r.Table(key);
     if (table == nullptr) continue;
-    if (set != nullptr) {
+    if (set) {
       r.Fail(*r.Node(key),
-             "an event sets one of 'autopilot', 'approach' "
-             "and 'land', not both '" +
-                 std::string(set) + "' and '" + key + "'");
+             "an event sets only one of 'autopilot', "
+             "'approach' and 'land'");
     }
     e.autopilot = std::string(key) == "land" ? ReadLanding(r, *table, world)
                                              : ReadApproach(*table, file);
-    set = key;
+    set = true;
   }
   return e;
 }
