@@ -113,7 +113,7 @@ void Autopilot::Apply(const AutopilotCommand& c) {
   if (c.land) {
     vertical_ = Vertical::kLand;
     lateral_ = Lateral::kLand;
-    approach_ = c;
+    land_ = c;
     airspeed_ = c.approach_airspeed_mps;
     landed_ = false;
     landed_s_ = 0.0;
@@ -203,7 +203,7 @@ void Autopilot::FlyVertical(SimulatedVessel& vessel, double dt) {
 
 void Autopilot::FlyLanding(SimulatedVessel& vessel, double dt) {
   const Readings& r = vessel.readings;
-  const Landing& landing = *approach_.land;
+  const Landing& landing = *land_.land;
   if (r.ground_contact && !landed_) {
     landed_ = true;
     landed_s_ = 0.0;
@@ -221,7 +221,7 @@ void Autopilot::FlyLanding(SimulatedVessel& vessel, double dt) {
   const double slope = landing.glide_slope_deg * kDeg;
   const double path_sink = r.ground_speed_mps * std::tan(slope);
   const double height = r.gear_height_m;
-  const double flare = approach_.flare_height_m;
+  const double flare = land_.flare_height_m;
   if (height < flare && flare > 0.0) {
     // The sink rate falls with the height, to a fraction of it at the
     // ground: a touchdown in a few seconds, firm but gentle, not a float.
@@ -271,7 +271,7 @@ double Autopilot::LateralTarget(const SimulatedVessel& vessel, bool* is_track) {
       return bearing;
     }
     case Lateral::kLand: {
-      const Runway& runway = approach_.land->runway;
+      const Runway& runway = land_.land->runway;
       if (!r.ground_contact) return CentrelineTrack(runway, position);
       // Rolling: back to the centreline in a few seconds.
       const double gain =

@@ -60,7 +60,8 @@ class Autopilot {
   Vector3d fly_to_ = Vector3d::Zero();
   bool fly_to_ahead_ = false;  // the point has been ahead since it was set
   std::optional<double> airspeed_;
-  AutopilotCommand approach_;  // also the landing's runway and settings
+  AutopilotCommand approach_;
+  AutopilotCommand land_;  // its runway and settings
   bool landed_ = false;
   double landed_s_ = 0.0;  // time on the ground since touchdown
 
