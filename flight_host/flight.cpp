@@ -11,6 +11,7 @@
 #include "flight_host/dynamics.h"
 #include "flight_host/flight_error.h"
 #include "flight_host/physics_backend.h"
+#include "flight_host/placement.h"
 #include "flight_host/plot.h"
 #include "flight_host/terminal_text.h"
 #include "flight_host/vessel_in_flight.h"
@@ -21,7 +22,6 @@
 namespace flight_host {
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
 constexpr double kStartMjd = 51544.5;
 
 std::string FileSafe(const std::string& name) {
@@ -177,15 +177,11 @@ void FlightRun::CreateVessels() {
     v.object =
         v.module.Create(PhysicsBackend::HandleOf(v.sim), v.spec.flight_model);
     v.object->clbkSetClassCaps(nullptr);
-    if (v.spec.in_flight) {
-      PlaceInFlight(v.sim, v.spec.altitude_m, v.spec.airspeed_mps,
-                    v.spec.heading_deg * kDeg);
-    } else {
-      PlaceOnGround(v.sim, v.spec.heading_deg * kDeg);
+    std::vector<PlacedVessel> placed;
+    for (std::size_t j = 0; j < i; ++j) {
+      placed.push_back({&vessels_[j]->sim, &vessels_[j]->spec});
     }
-    // Side by side, 30 m apart, so that no two start in the same place.
-    v.sim.body.position.x() += 30.0 * static_cast<double>(i);
-    UpdateReadings(v.sim);
+    PlaceVessel(v.sim, v.spec, placed, scenario_.file);
     v.object->clbkPostCreation();
     AfterCallback(&v);
     v.summary.name = v.name();
@@ -195,7 +191,7 @@ void FlightRun::CreateVessels() {
     Print("%s: a %s vessel from %s, %s\n", VisibleText(v.name()).c_str(),
           v.spec.in_flight ? "flying" : "resting",
           VisibleText(v.module.path()).c_str(),
-          v.spec.in_flight ? "in flight" : "on the runway");
+          VisibleText(v.spec.place).c_str());
   }
 }
 
@@ -477,17 +473,17 @@ void FlightRun::Finish(FlightResult& result) {
     std::vector<const ReplayTrack*> tracks;
     for (auto& v : vessels_) tracks.push_back(v->replay.get());
     result.replay_path = options_.output_prefix + ".html";
-    finished.push_back(WriteReplayPage(
-        result.replay_path,
-        scenario_.title.empty() ? "flight" : scenario_.title, tracks,
-        DefaultWorld()));
+    finished.push_back(
+        WriteReplayPage(result.replay_path,
+                        scenario_.title.empty() ? "flight" : scenario_.title,
+                        tracks, DefaultWorld()));
   }
   for (auto& v : vessels_) {
     if (v->telemetry) v->telemetry->file().Commit();
   }
   for (auto& file : finished) file->Commit();
   for (auto& v : vessels_) {
-    PrintSummary(options_.progress, v->summary, World{});
+    PrintSummary(options_.progress, v->summary, scenario_.world);
     result.vessels.push_back(v->summary);
   }
   if (!result.replay_path.empty()) {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "flight_host/triggers.h"
+
 namespace flight_host {
 namespace {
 
-constexpr double kStoppedSpeed = 0.1;    // m/s
 constexpr double kRollingSpeed = 1.0;    // m/s
 constexpr double kLiftoffConfirm = 2.0;  // s airborne before it counts
 
@@ -53,7 +54,7 @@ std::vector<Milestone> MilestoneDetector::Observe(const FlightState& now) {
                               *f.touchdown_speed_mps, *f.touchdown_sink_mps)});
   }
   if (f.touchdown_time_s && !f.stop_time_s && now.ground_contact &&
-      now.airspeed_mps < kStoppedSpeed) {
+      now.airspeed_mps < kStoppedSpeedMps) {
     f.stop_time_s = t;
     f.stop_distance_m = now.distance_m - touchdown_distance_m_;
     f.stop_position = now.position;

@@ -61,6 +61,9 @@ struct ParkingSpot {
   double east_m = 0.0;
   double north_m = 0.0;
   double heading_rad = 0.0;
+
+  std::string FullName() const { return airfield + " " + name; }
+  Vector3d Position() const { return {east_m, 0.0, north_m}; }
 };
 
 struct World {
@@ -73,22 +76,39 @@ struct World {
       if (r.FullName() == full_name) return &r;
     return nullptr;
   }
+  const ParkingSpot* FindParking(const std::string& full_name) const {
+    for (const ParkingSpot& p : parking)
+      if (p.FullName() == full_name) return &p;
+    return nullptr;
+  }
+  // "Home 09, Home 27", for messages; "none" when there are none.
+  std::string RunwayNames() const { return Names(runways); }
+  std::string ParkingNames() const { return Names(parking); }
+
+ private:
+  template <typename Places>
+  static std::string Names(const Places& places) {
+    std::string names;
+    for (const auto& p : places)
+      names += (names.empty() ? "" : ", ") + p.FullName();
+    return names.empty() ? "none" : names;
+  }
 };
 
-// The world of a scenario that names none: the one runway every flight
-// started on before worlds were data, "Home 09", 2400 x 30 m heading east
-// with its threshold 150 m behind the origin.
+// The world of a scenario that declares no airfield: airfield "Home" with
+// runway "09", its threshold 150 m west of the origin, heading east, 2400 m
+// by 30 m, so that a vessel at the origin heading 90 stands 150 m down it.
 inline World DefaultWorld() {
+  Runway runway;
+  runway.airfield = "Home";
+  runway.name = "09";
+  runway.threshold_east_m = -150.0;
+  runway.threshold_north_m = 0.0;
+  runway.heading_rad = M_PI / 2.0;
+  runway.length_m = 2400.0;
+  runway.width_m = 30.0;
   World world;
-  Runway home;
-  home.airfield = "Home";
-  home.name = "09";
-  home.threshold_east_m = -150.0;
-  home.threshold_north_m = 0.0;
-  home.heading_rad = 90.0 * M_PI / 180.0;
-  home.length_m = 2400.0;
-  home.width_m = 30.0;
-  world.runways.push_back(home);
+  world.runways.push_back(runway);
   return world;
 }
 

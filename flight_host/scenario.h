@@ -1,5 +1,5 @@
 // A flight scenario: how the host steps, which vessels fly, and what each
-// pilot does when. Read from TOML; docs/scenarios.md describes the format.
+// pilot does when. Read from TOML; docs/flight-host.md describes the format.
 #pragma once
 
 #include <map>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "flight_host/runway.h"
 #include "orbiter/orbiter_api.h"
 
 namespace flight_host {
@@ -24,6 +25,21 @@ struct Conditions {
   std::optional<double> altitude_above, altitude_below;  // m
   std::optional<bool> on_ground;
   std::optional<bool> stopped;  // on the ground and below 0.1 m/s
+  // Heading or track over the ground within `tolerance_deg` of these.
+  std::optional<double> heading_deg, track_deg;
+  double tolerance_deg = 5.0;
+  // Horizontal distance from a point on the ground (world frame, y = 0)
+  // within or beyond these.
+  std::optional<Vector3d> distance_from;
+  std::optional<double> within_m, beyond_m;
+};
+
+// Landing on a runway: onto its extended centreline, down a glide path to
+// an aim point, flare, touchdown, braking to a stop on the centreline.
+struct Landing {
+  Runway runway;
+  double glide_slope_deg = 3.0;
+  double aim_m = 300.0;  // past the threshold, where the glide path meets it
 };
 
 // Autopilot settings an event changes; channels it leaves unset keep what
@@ -31,7 +47,9 @@ struct Conditions {
 struct AutopilotCommand {
   bool off = false;  // everything off first
   std::optional<double> pitch_deg, climb_rate_mps, altitude_m;
-  std::optional<double> heading_deg, bank_deg;
+  // Bank counts the pilot's way: positive with the right wing down.
+  std::optional<double> heading_deg, bank_deg, track_deg;
+  std::optional<Vector3d> fly_to;  // a point on the ground, world frame
   std::optional<double> airspeed_mps;
   // Approach and flare: holds `approach_airspeed` descending at
   // `descent_rate`, then flares from `flare_height` above the gear.
@@ -39,6 +57,8 @@ struct AutopilotCommand {
   double approach_airspeed_mps = 60.0;
   double descent_rate_mps = 3.0;
   double flare_height_m = 12.0;
+  // Lands on a runway at `approach_airspeed`, flaring from `flare_height`.
+  std::optional<Landing> land;
 };
 
 struct Event {
@@ -58,9 +78,14 @@ struct Event {
 };
 
 struct VesselSpec {
+  int line = 0;  // of its [[vessel]] in the scenario file
   std::string name;
   std::string module;  // a path, or the name of a module in the module folder
   bool in_flight = false;  // else at rest on its touchdown points
+  // Where it starts, as the scenario named it ("runway Home 09"), and the
+  // point that resolves to: metres east and north of the origin.
+  std::string place;
+  double east_m = 0.0, north_m = 0.0;
   double altitude_m = 0.0;
   double airspeed_mps = 0.0;
   double heading_deg = 90.0;
@@ -78,6 +103,7 @@ struct Scenario {
   double duration_s = 1800.0;
   double telemetry_rate_hz = 10.0;
   double progress_interval_s = 30.0;
+  World world;  // DefaultWorld() when the scenario declares no airfield
   std::vector<VesselSpec> vessels;
 };
 

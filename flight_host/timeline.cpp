@@ -1,27 +1,13 @@
 #include "flight_host/timeline.h"
 
+#include "flight_host/triggers.h"
+
 namespace flight_host {
-namespace {
-
-constexpr double kStoppedSpeed = 0.1;  // m/s
-
-}  // namespace
 
 bool EventDue(const Event& e, const TriggerState& s) {
-  const Readings& r = s.vessel->readings;
-  const Conditions& w = e.when;
   if (e.at_s && s.t_s < *e.at_s) return false;
   if (e.after_s && s.t_s < s.last_event_s + *e.after_s) return false;
-  if (w.airspeed_above && !(r.airspeed_mps > *w.airspeed_above)) return false;
-  if (w.airspeed_below && !(r.airspeed_mps < *w.airspeed_below)) return false;
-  if (w.altitude_above && !(r.altitude_m > *w.altitude_above)) return false;
-  if (w.altitude_below && !(r.altitude_m < *w.altitude_below)) return false;
-  if (w.on_ground && r.ground_contact != *w.on_ground) return false;
-  if (w.stopped) {
-    const bool stopped = r.ground_contact && r.airspeed_mps < kStoppedSpeed;
-    if (stopped != *w.stopped) return false;
-  }
-  return true;
+  return ConditionsHold(e.when, *s.vessel);
 }
 
 std::vector<const Event*> Timeline::TakeDue(double t_s,
