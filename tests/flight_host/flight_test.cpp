@@ -15,6 +15,7 @@
 
 #include "flight_host/default_scenario.h"
 #include "flight_host/flight_error.h"
+#include "flight_host/runway.h"
 #include "host/hosting/load_error.h"
 #include "host/hosting/output_error.h"
 
@@ -151,6 +152,24 @@ TEST_F(FlightTest, BuiltInCircuitReachesEveryMilestone) {
   EXPECT_LT(*s.milestones.touchdown_speed_mps, 75.0);
   ASSERT_TRUE(s.milestones.stop_time_s.has_value());
   EXPECT_LT(*s.milestones.stop_distance_m, 1500.0);
+
+  // Back on the runway it left: touching down in the touchdown zone near
+  // the centreline, and stopping on it; the CSV's track says the same.
+  const World world = DefaultWorld();
+  const Runway& home = world.runways.front();
+  const Vector3d down = *s.milestones.touchdown_position;
+  EXPECT_TRUE(home.Contains(down)) << RunwayPosition(world, down);
+  EXPECT_GT(home.DistancePast(down), 150.0);
+  EXPECT_LT(home.DistancePast(down), 900.0);
+  EXPECT_LT(std::fabs(home.OffsetRight(down)), 5.0);
+  EXPECT_TRUE(home.Contains(*s.milestones.stop_position))
+      << RunwayPosition(world, *s.milestones.stop_position);
+  const std::size_t stop = t.Find(
+      [&](auto r) { return t.At(r, "t_s") >= *s.milestones.stop_time_s; });
+  EXPECT_TRUE(home.Contains(
+      Vector3d(t.At(stop, "east_m"), 0.0, t.At(stop, "north_m"))));
+  EXPECT_THAT(RunwayPosition(world, *s.milestones.stop_position),
+              HasSubstr("past the threshold of Home 09"));
 
   // Parked with the engine off and the propeller at rest.
   const std::size_t last = t.size() - 1;
