@@ -254,11 +254,12 @@ void FlightRun::Act(VesselInFlight& v, const Event& e) {
     AfterCallback(&v);
     v.object->clbkConsumeBufferedKey(key, false, key_state_.data());
     AfterCallback(&v);
-    char text[64];
-    std::snprintf(text, sizeof text, "key 0x%02X %s",
-                  static_cast<unsigned>(key),
-                  consumed ? "consumed" : "not consumed");
-    Line(v, text);
+    const auto purpose = v.spec.key_names.find(key);
+    Line(v,
+         KeyName(key) +
+             (purpose != v.spec.key_names.end() ? " (" + purpose->second + ")"
+                                                : std::string()) +
+             (consumed ? " pressed" : " pressed, not taken by the module"));
   }
   if (e.throttle) {
     v.autopilot.ReleaseSpeed();
@@ -464,6 +465,7 @@ void FlightRun::Finish(FlightResult& result) {
           " - " + v->name();
       plot.animations = v->spec.animation_names;
       plot.thrust_scale_n = std::max(1.0, v->summary.max_thrust_n);
+      plot.world = scenario_.world;
       finished.push_back(PlotFlight(plot));
       v->summary.plot_path = plot.image_path;
     }

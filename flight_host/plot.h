@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "flight_host/runway.h"
 #include "host/hosting/output_file.h"
 
 namespace flight_host {
@@ -16,6 +17,7 @@ struct PlotRequest {
   // Animations to draw by name ("gear" -> 1), states 0..1.
   std::map<std::string, int> animations;
   double thrust_scale_n = 1.0;  // the thrust ceiling is drawn divided by it
+  World world;  // the runways, drawn on the map of the ground track
 };
 
 // Draws the plot into a temporary file that is renamed into place when the

@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <set>
@@ -491,7 +492,7 @@ VesselSpec ReadVessel(const toml::table& table, const std::string& file,
   const TableReader r(table, file,
                       {"name", "module", "start", "runway", "parking", "along",
                        "right", "position", "altitude", "airspeed", "heading",
-                       "flight_model", "animations", "event"});
+                       "flight_model", "animations", "keys", "event"});
   VesselSpec v;
   v.line = r.Line();
   v.name = r.String("name").value_or("vessel" + std::to_string(index + 1));
@@ -512,6 +513,18 @@ VesselSpec ReadVessel(const toml::table& table, const std::string& file,
         r.Fail(node, "animation numbers are whole numbers from 0");
       }
       v.animation_names[std::string(key.str())] = static_cast<int>(*number);
+    }
+  }
+  if (const toml::table* keys = r.Table("keys")) {
+    for (const auto& [key, node] : *keys) {
+      const std::optional<DWORD> code = KeyCode(std::string(key.str()));
+      if (!code) {
+        r.Fail(node,
+               "unknown key name '" + std::string(key.str()) +
+                   "'; use a letter, a digit or a scan code such as \"0x22\"");
+      }
+      if (!node.is_string()) r.Fail(node, "a key's name must be a string");
+      v.key_names[*code] = *node.value<std::string>();
     }
   }
   if (const toml::node* events = r.Node("event")) {
@@ -580,8 +593,10 @@ Scenario LoadScenarioFile(const std::string& path) {
   return ParseScenario(text.str(), path);
 }
 
-std::optional<DWORD> KeyCode(const std::string& name) {
-  // Scan codes of the main keyboard block.
+namespace {
+
+// Scan codes of the main keyboard block.
+const std::map<std::string, DWORD>& KeyNames() {
   static const std::map<std::string, DWORD> kNames = {
       {"1", 0x02}, {"2", 0x03},    {"3", 0x04}, {"4", 0x05}, {"5", 0x06},
       {"6", 0x07}, {"7", 0x08},    {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B},
@@ -591,6 +606,22 @@ std::optional<DWORD> KeyCode(const std::string& name) {
       {"H", 0x23}, {"J", 0x24},    {"K", 0x25}, {"L", 0x26}, {"Z", 0x2C},
       {"X", 0x2D}, {"C", 0x2E},    {"V", 0x2F}, {"B", 0x30}, {"N", 0x31},
       {"M", 0x32}, {"SPACE", 0x39}};
+  return kNames;
+}
+
+}  // namespace
+
+std::string KeyName(DWORD code) {
+  for (const auto& [name, scan_code] : KeyNames()) {
+    if (scan_code == code) return name;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+  return text;
+}
+
+std::optional<DWORD> KeyCode(const std::string& name) {
+  const std::map<std::string, DWORD>& kNames = KeyNames();
   std::string upper;
   for (char c : name) upper += static_cast<char>(std::toupper(c));
   const auto found = kNames.find(upper);

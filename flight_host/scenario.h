@@ -92,6 +92,8 @@ struct VesselSpec {
   int flight_model = 1;
   // Names for animation numbers, for the progress lines and the plot.
   std::map<std::string, int> animation_names;
+  // What the module's keys do, for the progress lines: 0x22 -> "gear".
+  std::map<DWORD, std::string> key_names;
   std::vector<Event> timeline;
 };
 
@@ -113,5 +115,7 @@ Scenario LoadScenarioFile(const std::string& path);
 
 // The key code of a key name ("G", "0", "J") or number ("0x22", "34").
 std::optional<DWORD> KeyCode(const std::string& name);
+// The name a pilot knows a key by ("G", "0", "SPACE"), or its scan code.
+std::string KeyName(DWORD code);
 
 }  // namespace flight_host
