@@ -52,7 +52,7 @@ std::vector<std::string> TracingBackend::Texts(OBJHANDLE vessel) const {
 
 void TracingBackend::InitLib(HINSTANCE module) {
   inner_.InitLib(module);
-  Note({nullptr, module}, "InitLib", "module");
+  Note({nullptr, module}, "InitLib", Label{module, "module"});
 }
 
 int TracingBackend::Date2Int(const char* date) {
