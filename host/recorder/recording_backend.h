@@ -24,9 +24,15 @@ class RecordingBackend final : private detail::OwnScript,
   RecordingBackend() : TracingBackend(script) {}
   // Traces in front of `answers_from` instead of the own script, whose
   // answers are then unused. Kept for the callers that predate
-  // TracingBackend; new code uses TracingBackend(*answers_from).
+  // TracingBackend; new code uses TracingBackend(*answers_from). Null: the
+  // own script answers.
   explicit RecordingBackend(HostBackend* answers_from)
-      : TracingBackend(*answers_from) {}
+      : TracingBackend(answers_from != nullptr
+                           ? *answers_from
+                           : static_cast<HostBackend&>(script)) {}
+  // A copy would answer from the original's script.
+  RecordingBackend(const RecordingBackend&) = delete;
+  RecordingBackend& operator=(const RecordingBackend&) = delete;
 
   // A new, distinct vessel handle ("vessel#1", "vessel#2", ...).
   OBJHANDLE NewVessel() { return Named(script.NewVessel(), "vessel"); }
