@@ -17,7 +17,7 @@
 #include "flight_host/vessel_in_flight.h"
 #include "host/hosting/sound_library.h"
 #include "host/hosting/vessel_module.h"
-#include "host/recorder/recording_backend.h"
+#include "host/recorder/tracing_backend.h"
 
 namespace flight_host {
 namespace {
@@ -65,6 +65,7 @@ class FlightRun {
   // What a frame's steps share.
   void Act(VesselInFlight& v, const Event& e);
   void AfterCallback(VesselInFlight* v);
+  void ReportSoundSetup(VesselInFlight& v);
   void Progress(const VesselInFlight& v);
   void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Line(const VesselInFlight& v, const std::string& text);
@@ -77,7 +78,7 @@ class FlightRun {
   const Scenario& scenario_;
   const FlightOptions& options_;
   PhysicsBackend physics_;
-  std::unique_ptr<orbiter_host::RecordingBackend> tracer_;
+  std::unique_ptr<orbiter_host::TracingBackend> tracer_;
   std::unique_ptr<hosting::SoundLibrary> sound_;
   std::map<std::string, std::unique_ptr<hosting::VesselModule>> modules_;
   std::vector<std::unique_ptr<VesselInFlight>> vessels_;
@@ -148,20 +149,21 @@ void FlightRun::AfterCallback(VesselInFlight* v) {
     tracer_->Clear();
   }
   if (sound_ == nullptr) return;
-  for (const std::string& call : sound_->NewCalls()) {
-    std::optional<std::string> cue;
-    if (v != nullptr) cue = v->sound_cues.Read(call);
-    if (cue) {
-      ++v->summary.cues[*cue];
-      if (v->replay) v->replay->Mark(t_s_, "sound", *cue);
-    }
-    if (cue || t_s_ == 0.0) {
-      Print("  t %7.1f s  %-10s sound  %s%s%s\n", t_s_,
-            v != nullptr ? VisibleText(v->name()).c_str() : "",
-            VisibleText(call).c_str(), cue ? "  -> " : "",
-            cue ? VisibleText(*cue).c_str() : "");
-    }
+  for (const hosting::SoundCall& call : sound_->NewCalls()) {
+    if (v == nullptr) continue;
+    const std::optional<std::string> cue = v->sound_cues.Read(call.data);
+    if (!cue) continue;
+    ++v->summary.cues[*cue];
+    if (v->replay) v->replay->Mark(t_s_, "sound", *cue);
+    Line(*v, "sound  " + *cue + "  (" + call.text + ")");
   }
+}
+
+// Everything else a vessel's module asked of the sound library, since the
+// last report, in one line.
+void FlightRun::ReportSoundSetup(VesselInFlight& v) {
+  const std::string setup = v.sound_cues.TakeSetup();
+  if (!setup.empty()) Line(v, "sound library set up: " + setup);
 }
 
 void FlightRun::CreateVessels() {
@@ -184,6 +186,7 @@ void FlightRun::CreateVessels() {
     PlaceVessel(v.sim, v.spec, placed, scenario_.file);
     v.object->clbkPostCreation();
     AfterCallback(&v);
+    ReportSoundSetup(v);
     v.summary.name = v.name();
     v.summary.module_path = v.module.path();
     v.summary.module_version = v.module.version();
@@ -414,7 +417,7 @@ FlightResult FlightRun::Run() {
       throw FlightError("--trace: the scenario has no vessel named '" +
                         VisibleText(options_.trace_vessel) + "'");
     }
-    tracer_ = std::make_unique<orbiter_host::RecordingBackend>(&physics_);
+    tracer_ = std::make_unique<orbiter_host::TracingBackend>(physics_);
   }
   orbiter_host::HostBackend& backend =
       tracer_ != nullptr ? static_cast<orbiter_host::HostBackend&>(*tracer_)

@@ -42,7 +42,7 @@ struct StandIn {
     return file;
   }
 
-  LoadedLibrary& library_;
+  hosting::LoadedLibrary& library_;
   SoundStandInGetCallFn get_call =
       Get<SoundStandInGetCallFn>("SoundStandInGetCall");
   SoundStandInReplacedStockSoundFn stock =
