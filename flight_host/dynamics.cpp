@@ -52,12 +52,16 @@ void Integrate(const ForceInputs& in, const Wrench& w, BodyState& b,
   }
 }
 
+// One step: the sources' sum moves the body; then the state the move leaves
+// behind is brought up to date: the propellant burnt over the step and where
+// the tyres grip the ground.
 void Substep(SimulatedVessel& vessel, double dt) {
   const ForceInputs in = InputsOf(vessel);
   Wrench sum;
   for (const ForceSource source : kForceSources) sum += source(in);
   Integrate(in, sum, vessel.body, dt);
   BurnPropellant(vessel, dt);
+  UpdateTyreGrips(vessel);
 }
 
 }  // namespace
@@ -154,6 +158,7 @@ void PlaceOnGround(SimulatedVessel& vessel, double heading_rad) {
     }
   }
   b.position = Vector3d(0.0, -lowest - kStaticSink, 0.0);
+  GripWhereTheyStand(vessel);
   UpdateReadings(vessel);
 }
 
@@ -165,6 +170,7 @@ void PlaceInFlight(SimulatedVessel& vessel, double altitude_m,
   b.position = Vector3d(0.0, altitude_m, 0.0);
   b.velocity = b.orientation * Vector3d(0.0, 0.0, airspeed_mps);
   b.angular_velocity = Vector3d::Zero();
+  b.grips = TyreGrips();
   UpdateReadings(vessel);
 }
 
