@@ -188,25 +188,31 @@ TEST_F(ZelvarPhysicsTest, ForceSourcesPushTheWayTheirInputsSay) {
 
 // ---- Ground friction --------------------------------------------------------
 
+// Frames as scenarios fly them: the host splits each into steps of at most
+// 1/240 s.
 struct FrameRate {
   const char* name;
   double dt;
+  double time_acceleration;
 };
-constexpr FrameRate kFrameRates[] = {
-    {"60 Hz", 1.0 / 60.0}, {"20 Hz", 1.0 / 20.0}, {"60 Hz at 10x", 1.0 / 6.0}};
+constexpr FrameRate kFrameRates[] = {{"60 Hz", 1.0 / 60.0, 1.0},
+                                     {"20 Hz", 1.0 / 20.0, 1.0},
+                                     {"60 Hz at 10x", 1.0 / 6.0, 10.0}};
 
 TEST_F(ZelvarPhysicsTest, BrakedRunUpDoesNotCreep) {
   for (const FrameRate& rate : kFrameRates) {
     for (const double throttle : {0.1, 0.3}) {
       SCOPED_TRACE(std::string(rate.name) + ", throttle " +
                    std::to_string(throttle));
+      host_.set_time_acceleration(rate.time_acceleration);
       PlaceOnGround(body_, 90.0 * kDeg);
       body_.controls.brakes = 1.0;
       body_.controls.throttle = throttle;
       Fly(5.0, rate.dt);  // the tyres give a little under the thrust
       const Vector3d held = body_.body.position;
       Fly(10.0, rate.dt);
-      ASSERT_GT(body_.ThrustLevel() * body_.MaxThrust(), 0.09 * 300000.0);
+      ASSERT_DOUBLE_EQ(body_.ThrustLevel(), throttle);
+      ASSERT_GT(body_.MaxThrust(), 0.0);
       EXPECT_LT((body_.body.position - held).norm(), 1e-3);
       EXPECT_LT(body_.readings.ground_speed_mps, 1e-4);
     }
@@ -216,6 +222,7 @@ TEST_F(ZelvarPhysicsTest, BrakedRunUpDoesNotCreep) {
 TEST_F(ZelvarPhysicsTest, BrakesStopARollAndTheAircraftStaysStopped) {
   for (const FrameRate& rate : kFrameRates) {
     SCOPED_TRACE(rate.name);
+    host_.set_time_acceleration(rate.time_acceleration);
     PlaceOnGround(body_, 0.0);
     body_.body.velocity = Vector3d(0.0, 0.0, 15.0);
     body_.controls.brakes = 1.0;
@@ -239,6 +246,7 @@ TEST_F(ZelvarPhysicsTest, BrakesStopARollAndTheAircraftStaysStopped) {
 TEST_F(ZelvarPhysicsTest, AtRestWithoutThrustNothingMoves) {
   for (const FrameRate& rate : kFrameRates) {
     SCOPED_TRACE(rate.name);
+    host_.set_time_acceleration(rate.time_acceleration);
     PlaceOnGround(body_, 0.0);
     Fly(5.0, rate.dt);  // settles on its springs
     const Vector3d rest = body_.body.position;
