@@ -13,9 +13,9 @@ const Readings& R(const SampleSource& s) { return s.vessel.readings; }
 
 const std::vector<Column>& SampleColumns() {
   static const std::vector<Column> kColumns = {
-      {"airspeed_mps", 3, 2, Column::kBoth,
+      {"airspeed_mps", 3, 3, Column::kBoth,
        [](const SampleSource& s) { return R(s).airspeed_mps; }},
-      {"altitude_m", 3, 2, Column::kBoth,
+      {"altitude_m", 3, 3, Column::kBoth,
        [](const SampleSource& s) { return R(s).altitude_m; }},
       {"pitch_deg", 3, 2, Column::kBoth,
        [](const SampleSource& s) { return R(s).pitch_rad * kDeg; }},

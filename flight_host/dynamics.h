@@ -1,4 +1,5 @@
-// Advances a simulated vessel through time: forces, torques and their
+// Advances a simulated vessel through time: the force sources of
+// flight_host/forces/ summed in one ordered list, the dampers, and the
 // integration. The choices behind each formula are written down in
 // docs/flight-host.md.
 #pragma once

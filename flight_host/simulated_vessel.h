@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "flight_host/forces/tyre_grip.h"
 #include "orbiter/vessel_api.h"
 
 namespace flight_host {
@@ -136,6 +137,7 @@ struct BodyState {
   Vector3d velocity = Vector3d::Zero();               // world, m/s
   Quaterniond orientation = Quaterniond::Identity();  // vessel to world
   Vector3d angular_velocity = Vector3d::Zero();       // vessel frame, rad/s
+  TyreGrips grips;  // where the touchdown points hold the ground
 };
 
 // What the host answers the module, refreshed after every advance.
