@@ -78,10 +78,11 @@ CheckResult CheckDeterminism(const Options& o) {
                       "--digest-file", digest_file.string()});
     const std::string ended = RunProgram(arguments, output_file.string());
     std::istringstream(ReadFile(digest_file)) >> digests[run];
-    EXPECT_OR_FAIL(ended.empty() && !digests[run].empty(),
-                   "the session process " +
-                       (ended.empty() ? "wrote no digest" : ended) +
-                       LastLine(ReadFile(output_file)));
+    EXPECT_OR_FAIL(
+        ended.empty() && !digests[run].empty(),
+        "the session process " +
+            (ended.empty() ? "wrote no digest" : "failed: " + ended) +
+            LastLine(ReadFile(output_file)));
   }
   const std::string figure = "digest " + digests[0];
   EXPECT_OR_FAIL(digests[0] == digests[1], figure + " then " + digests[1] +

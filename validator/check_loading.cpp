@@ -90,7 +90,7 @@ CheckResult CheckLoadAndExports(const Options& o) {
   std::string figure = std::to_string(exported.size()) + " exports";
   if (!missing.empty()) {
     platform::CloseLibrary(handle);
-    Unusable(figure + ": not a vessel module, missing entry point:" + missing);
+    Unusable(figure + ", missing entry point:" + missing);
   }
   auto version = reinterpret_cast<int (*)()>(
       platform::LibrarySymbol(handle, "GetModuleVersion"));
@@ -180,13 +180,18 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
       static_cast<double>(blocks_later) / later_cycles;
   const double heap_per_cycle = static_cast<double>(heap_later) / later_cycles;
   const int files = end.files - start.files;
+  // What the first half added beyond the growth every cycle brings.
+  const long blocks_once =
+      std::max(0L, blocks_first - blocks_later * middle / later_cycles);
+  const long heap_once =
+      std::max(0L, heap_first - heap_later * middle / later_cycles);
   char figure[320];
   std::snprintf(figure, sizeof figure,
                 "%d cycles: per cycle %.1f blocks and %.0f heap bytes more, "
                 "%d files more in all; allocated once and kept (the loader's "
-                "and C runtime's own, not growth): %ld blocks, %ld heap bytes",
-                o.cycles, blocks_per_cycle, heap_per_cycle, files,
-                std::max(0L, blocks_first), std::max(0L, heap_first));
+                "and C runtime's own, not growth): %ld %s, %ld heap bytes",
+                o.cycles, blocks_per_cycle, heap_per_cycle, files, blocks_once,
+                blocks_once == 1 ? "block" : "blocks", heap_once);
   std::string text = figure;
   if (kept_by_sessions != 0) {
     text +=
