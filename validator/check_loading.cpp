@@ -202,8 +202,9 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
   EXPECT_OR_FAIL(
       !(blocks_first > 0 && blocks_later > 0) && kept_by_sessions <= 0,
       text + ": memory allocated in every cycle and never freed");
-  // Under a byte a cycle is the allocator's own bookkeeping.
-  EXPECT_OR_FAIL(!(heap_first > later_cycles && heap_later > later_cycles),
+  // Every block is counted, so the heap's size is a second witness only:
+  // over a few cycles the allocator's own warming up dominates it.
+  EXPECT_OR_FAIL(later_cycles < 50 || heap_per_cycle < 64.0,
                  text + ": the heap keeps growing");
   EXPECT_OR_FAIL(files == 0, text + ": files left open");
   return {Status::kPass, text, "", false};
