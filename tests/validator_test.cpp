@@ -81,15 +81,6 @@ std::string Fixture(const std::string& name) {
   return std::string(TEST_FIXTURE_DIR) + "/" + name + kModuleExtension;
 }
 
-// A new, empty folder of the test's own.
-std::string FreshFolder(const std::string& name) {
-  const fs::path path =
-      fs::temp_directory_path() /
-      ("validator-test-" + name + "-" + std::to_string(std::random_device{}()));
-  fs::create_directories(path);
-  return path.string();
-}
-
 struct ValidatorRun {
   int exit_code = -1;
   std::string output;
@@ -252,6 +243,15 @@ TEST(ValidatorTest, RefusesWhatItCannotCheckWithExitCode2) {
 }
 
 #if !defined(_WIN32)
+// A new, empty folder of the test's own.
+std::string FreshFolder(const std::string& name) {
+  const fs::path path =
+      fs::temp_directory_path() /
+      ("validator-test-" + name + "-" + std::to_string(std::random_device{}()));
+  fs::create_directories(path);
+  return path.string();
+}
+
 // Processes whose environment names `folder` as their TMPDIR, or a folder
 // in it: the validator's checks and the processes they start.
 std::vector<std::string> ProcessesIn(const std::string& folder) {
