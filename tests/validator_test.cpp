@@ -227,7 +227,7 @@ TEST(ValidatorTest, RefusesWhatItCannotCheckWithExitCode2) {
       {kZelvar, {"--timeout", "0"}, "from 1 to 604800"},
       {kZelvar, {"--cycles", "0"}, "from 2 to 1000000"},
       {kZelvar, {"--cycles", "-1"}, "from 2 to 1000000"},
-      {kZelvar, {"--soak-steps", "-1"}, "from 1 to 1099511627776"},
+      {kZelvar, {"--soak-steps", "-1"}, "from 1 to 1000000000"},
       {kZelvar, {"--seed", ""}, "from 0 to 18446744073709551615"},
       {kZelvar, {"--seed", "-3"}, "from 0 to 18446744073709551615"},
       {kZelvar, {"--command-keys", "256"}, "from 0 to 255"},

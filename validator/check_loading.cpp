@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -185,13 +186,24 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
       std::max(0L, blocks_first - blocks_later * middle / later_cycles);
   const long heap_once =
       std::max(0L, heap_first - heap_later * middle / later_cycles);
-  char figure[320];
-  std::snprintf(figure, sizeof figure,
-                "%d cycles: per cycle %.1f blocks and %.0f heap bytes more, "
-                "%d files more in all; allocated once and kept (the loader's "
-                "and C runtime's own, not growth): %ld %s, %ld heap bytes",
-                o.cycles, blocks_per_cycle, heap_per_cycle, files, blocks_once,
+  // Fewer is possible: the runtime frees at unload blocks it allocated
+  // while loading, before the counting began (Windows).
+  auto change = [](double value, const char* unit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f %s %s", unit[0] == 'b' ? 1 : 0,
+                  std::fabs(value), unit, value < 0 ? "fewer" : "more");
+    return std::string(text);
+  };
+  char once[160];
+  std::snprintf(once, sizeof once, "%ld %s, %ld heap bytes", blocks_once,
                 blocks_once == 1 ? "block" : "blocks", heap_once);
+  const std::string figure =
+      std::to_string(o.cycles) + " cycles: per cycle " +
+      change(blocks_per_cycle, "blocks") + ", " +
+      change(heap_per_cycle, "heap bytes") + ", " + std::to_string(files) +
+      " files more in all; allocated once and kept (the loader's and C "
+      "runtime's own, not growth): " +
+      once;
   std::string text = figure;
   if (kept_by_sessions != 0) {
     text +=

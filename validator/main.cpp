@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
       ->check(Whole(2, 1000000));
   app.add_option("--soak-steps", o.soak_steps, "steps of the seeded soak")
       ->capture_default_str()
-      ->check(Whole(1L, 1L << 40));
+      ->check(Whole(1L, 1000000000L));
   app.add_option("--timeout", o.timeout_s, "seconds each check may take")
       ->capture_default_str()
       ->check(Whole(1, 7 * 24 * 3600));
