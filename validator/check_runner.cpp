@@ -244,14 +244,23 @@ CheckResult RunIsolated(const std::function<CheckResult()>&,
 
 namespace {
 
-// The process group of the check running now, for the signal handler.
+// The process group of the check running now, and the signal that
+// interrupted the validator while it ran.
 volatile sig_atomic_t running_group = 0;
+volatile sig_atomic_t interrupted_by = 0;
 
-void EndRunningGroupAndDie(int signal_number) {
+// Ends the check's processes; the validator then removes the check's
+// folder and ends itself by the same signal (see RunIsolated). Between
+// checks there is nothing to clean up.
+void EndRunningGroup(int signal_number) {
   const pid_t group = running_group;
-  if (group > 0) kill(-group, SIGKILL);
-  std::signal(signal_number, SIG_DFL);
-  raise(signal_number);
+  if (group <= 0) {
+    std::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return;
+  }
+  interrupted_by = signal_number;
+  kill(-group, SIGKILL);
 }
 
 // Kills every process left in `group` and waits for them. The validator is
@@ -270,7 +279,7 @@ void EndGroup(pid_t group) {
 
 void EndChecksOnSignals() {
   struct sigaction action {};
-  action.sa_handler = EndRunningGroupAndDie;
+  action.sa_handler = EndRunningGroup;
   sigemptyset(&action.sa_mask);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     sigaction(signal_number, &action, nullptr);
@@ -355,8 +364,12 @@ CheckResult RunIsolated(const std::function<CheckResult()>& check,
   }
   // Whatever the check started ends with it.
   EndGroup(child);
-  running_group = 0;
   remove_scratch();
+  running_group = 0;
+  if (interrupted_by != 0) {
+    std::signal(interrupted_by, SIG_DFL);
+    raise(interrupted_by);
+  }
   const bool crashed = !hung && WIFSIGNALED(status);
   const std::string how =
       crashed ? std::string("killed by signal ") + strsignal(WTERMSIG(status))
