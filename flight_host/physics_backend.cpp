@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+
+#include "common/date_int.h"
 
 namespace flight_host {
 namespace {
@@ -47,29 +47,7 @@ const std::string& PhysicsBackend::MeshName(MESHHANDLE mesh) const {
   return id >= 1 && id <= mesh_names_.size() ? mesh_names_[id - 1] : unknown;
 }
 
-// "Apr 25 2006" becomes 20060425; any other text a non-zero number of its
-// own, the same for the same text.
-int PhysicsBackend::Date2Int(const char* date) {
-  if (date == nullptr) return 1;
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr",
-                                        "May", "Jun", "Jul", "Aug",
-                                        "Sep", "Oct", "Nov", "Dec"};
-  char month[4] = "";
-  int day = 0, year = 0;
-  if (std::sscanf(date, "%3s %d %d", month, &day, &year) == 3 && day >= 1 &&
-      day <= 31 && year >= 1 && year <= 9999) {
-    for (int m = 0; m < 12; ++m) {
-      if (std::strcmp(month, kMonths[m]) == 0) {
-        return year * 10000 + (m + 1) * 100 + day;
-      }
-    }
-  }
-  int checksum = 0;
-  for (const char* c = date; *c != '\0'; ++c) {
-    checksum = (checksum * 31 + static_cast<unsigned char>(*c)) % 1000000;
-  }
-  return checksum == 0 ? 1 : checksum;
-}
+int PhysicsBackend::Date2Int(const char* date) { return DateInt(date); }
 
 void PhysicsBackend::VesselConstructed(OBJHANDLE vessel, int flight_model) {
   if (SimulatedVessel* v = Find(vessel)) v->flight_model = flight_model;

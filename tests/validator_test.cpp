@@ -19,7 +19,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
-int RunProgram(const std::vector<std::string>& args, std::string& output) {
+int RunProgram(const std::vector<std::string>& args, std::string& output,
+               const std::string& /*temporary_folder*/ = "") {
   // No command interpreter: the arguments go as they are, quoted.
   std::vector<std::string> quoted;
   for (const std::string& a : args) quoted.push_back("\"" + a + "\"");
@@ -49,9 +50,15 @@ int RunProgram(const std::vector<std::string>& args, std::string& output) {
   return static_cast<int>(code);
 }
 #else
+#include <dirent.h>
+#include <iconv.h>
 #include <sys/wait.h>
-int RunProgram(const std::vector<std::string>& args, std::string& output) {
+#include <unistd.h>
+// `temporary_folder`, if given, is the program's TMPDIR.
+int RunProgram(const std::vector<std::string>& args, std::string& output,
+               const std::string& temporary_folder = "") {
   std::string command;
+  if (!temporary_folder.empty()) command = "TMPDIR='" + temporary_folder + "' ";
   for (const std::string& a : args) command += "'" + a + "' ";
   FILE* out = popen((command + "2>&1").c_str(), "r");
   char buffer[4096];
@@ -65,44 +72,58 @@ int RunProgram(const std::vector<std::string>& args, std::string& output) {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+const std::string kZelvar =
+    std::string(ZELVAR_MODULE_DIR) + "/Zelvar" + kModuleExtension;
+
+std::string Fixture(const std::string& name) {
+  return std::string(TEST_FIXTURE_DIR) + "/" + name + kModuleExtension;
+}
+
 struct ValidatorRun {
   int exit_code = -1;
   std::string output;
+  std::string report;                         // the JSON report
   std::map<std::string, std::string> status;  // check id -> status
 };
 
+// Runs the validator on `module` with seed 7 and a JSON report, and
+// `temporary_folder` (if given) as its TMPDIR.
 ValidatorRun Validate(const std::string& module,
-                      const std::vector<std::string>& extra = {}) {
+                      const std::vector<std::string>& extra = {},
+                      const std::string& temporary_folder = "") {
   const std::string json =
-      (std::filesystem::temp_directory_path() /
+      (fs::temp_directory_path() /
        ("validator-" + std::to_string(std::random_device{}()) + "-" +
-        std::filesystem::path(module).stem().string() + ".json"))
+        fs::path(module).stem().string() + ".json"))
           .string();
   std::vector<std::string> args = {VALIDATOR, module,   "--seed",
                                    "7",       "--json", json};
   args.insert(args.end(), extra.begin(), extra.end());
   ValidatorRun run;
-  run.exit_code = RunProgram(args, run.output);
-  std::ifstream in(json);
+  run.exit_code = RunProgram(args, run.output, temporary_folder);
+  std::ifstream in(json, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   in.close();  // Windows cannot remove an open file
-  const std::string report = text.str();
+  run.report = text.str();
   const std::regex record(
       "\"id\": \"([a-z-]+)\", \"title\": \"[^\"]*\", "
       "\"status\": \"([a-z]+)\"");
-  for (auto it = std::sregex_iterator(report.begin(), report.end(), record);
+  for (auto it =
+           std::sregex_iterator(run.report.begin(), run.report.end(), record);
        it != std::sregex_iterator(); ++it) {
     run.status[(*it)[1]] = (*it)[2];
   }
-  std::filesystem::remove(json);
+  fs::remove(json);
   return run;
 }
 
 TEST(ValidatorTest, BothDeliverablesPassEveryCheck) {
   for (const char* deliverable : {"Zelvar", "Zelvar1024"}) {
-    const ValidatorRun run = Validate(std::string(ZELVAR_MODULE_DIR) + "/" +
-                                      deliverable + kModuleExtension);
+    ValidatorRun run = Validate(std::string(ZELVAR_MODULE_DIR) + "/" +
+                                deliverable + kModuleExtension);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.status.size(), 10u) << run.output;
     for (const auto& [id, status] : run.status) {
@@ -110,33 +131,198 @@ TEST(ValidatorTest, BothDeliverablesPassEveryCheck) {
     }
     EXPECT_THAT(run.output,
                 ::testing::HasSubstr("seed 7 (replay with --seed 7)"));
+    // As the module returns it, as the flight host prints it.
+    EXPECT_THAT(run.output, ::testing::HasSubstr("version 20060425"));
+    EXPECT_THAT(run.output,
+                ::testing::HasSubstr("10 checks: 10 passed, 0 failed\n"));
   }
 }
 
 TEST(ValidatorTest, EachFaultIsCaughtByItsCheck) {
-  const std::map<std::string, std::string> caught_by = {
-      {"Faulty_LEAKS", "cycles"},
-      {"Faulty_ALLOCATES_IN_STEP", "hygiene"},
-      {"Faulty_POSITION_OUT_OF_RANGE", "hostile"},
-      {"Faulty_MISSING_EXPORT", "load"},
-      {"Faulty_SHARED_STATE", "call-orders"},
+  struct Case {
+    std::string fixture, check;
+    std::vector<std::string> options;
+    std::string says;  // in the failure's message
   };
-  for (const auto& [fixture, check] : caught_by) {
-    ValidatorRun run = Validate(
-        std::string(TEST_FIXTURE_DIR) + "/" + fixture + kModuleExtension,
-        {"--soak-steps", "20000"});
-    EXPECT_EQ(run.exit_code, 1) << fixture << "\n" << run.output;
-    EXPECT_EQ(run.status[check], "fail") << fixture << "\n" << run.output;
+  const std::vector<Case> cases = {
+      {"LEAKS", "cycles", {}, "per cycle 1.0 blocks"},
+      {"MALLOC_LEAKS", "cycles", {}, "per cycle 1.0 blocks"},
+      {"ALLOCATES_IN_STEP", "hygiene", {}, "the hot path allocates"},
+      {"MALLOC_IN_STEP", "hygiene", {}, "20000 allocations in 20000 steps"},
+      {"POSITION_OUT_OF_RANGE", "hostile", {}, "animation 1 was set to"},
+      {"MISSING_EXPORT", "load", {}, "missing entry point: GetModuleVersion"},
+      {"SHARED_STATE", "call-orders", {}, "changed what another vessel"},
+      // Its line at load is not taken for a digest.
+      {"PRINTS_AND_VARIES", "determinism", {}, "the same seed gave other"},
+      // The sessions press the keys given for the run.
+      {"VARIES_ON_OWN_KEY",
+       "determinism",
+       {"--command-keys", "0x0B", "0x22", "0x24", "0x25"},
+       "the same seed gave other"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options = {"--soak-steps", "20000"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    ValidatorRun run = Validate(Fixture("Faulty_" + c.fixture), options);
+    EXPECT_EQ(run.exit_code, 1) << c.fixture << "\n" << run.output;
+    EXPECT_EQ(run.status[c.check], "fail") << c.fixture << "\n" << run.output;
+    EXPECT_THAT(run.output, ::testing::HasSubstr(c.says)) << c.fixture;
   }
 }
 
-TEST(ValidatorTest, RefusesWhatItCannotCheck) {
-  EXPECT_EQ(Validate("/no/such/module.so").exit_code, 2);
-  const ValidatorRun unknown =
-      Validate(std::string(ZELVAR_MODULE_DIR) + "/Zelvar" + kModuleExtension,
-               {"--check", "colours"});
-  EXPECT_EQ(unknown.exit_code, 2);
-  EXPECT_THAT(unknown.output, ::testing::HasSubstr("no check named 'colours'"));
+TEST(ValidatorTest, AModuleThatCannotBeUsedFailsOnceAndTheRestAreNotRun) {
+  const std::string not_a_module =
+      std::string(SOUND_STANDIN_DIR) + "/OrbiterSound" + kModuleExtension;
+  for (const std::string& module :
+       {not_a_module, Fixture("Faulty_MISSING_EXPORT")}) {
+    ValidatorRun run = Validate(module);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_EQ(run.status["load"], "fail") << run.output;
+    EXPECT_EQ(run.status.size(), 10u) << run.output;
+    for (const auto& [id, status] : run.status) {
+      if (id != "load") {
+        EXPECT_EQ(status, "skip") << id << "\n" << run.output;
+      }
+    }
+    EXPECT_THAT(run.output, ::testing::HasSubstr("missing entry point"));
+    EXPECT_THAT(run.output,
+                ::testing::HasSubstr("10 checks: 0 passed, 1 failed, "
+                                     "9 skipped\n"));
+  }
 }
+
+TEST(ValidatorTest, ReportsInTheUsersTerms) {
+  struct Case {
+    std::vector<std::string> options;
+    int exit_code;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{"--check", "load"}, 0, "1 check: 1 passed, 0 failed\n"},
+      // Another module's keys: the failure says how to give them.
+      {{"--check", "keys", "--command-keys", "0x25"}, 1, "--command-keys"},
+      {{"--check", "sound-log", "--sound-log-cap", "90"}, 1, "not 90"},
+      {{"--check", "cycles", "--cycles", "4"},
+       0,
+       "allocated once and kept (the loader's and C runtime's own, not "
+       "growth)"},
+  };
+  for (const Case& c : cases) {
+    ValidatorRun run = Validate(kZelvar, c.options);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.options[1] << "\n" << run.output;
+    EXPECT_THAT(run.output, ::testing::HasSubstr(c.says));
+  }
+}
+
+TEST(ValidatorTest, RefusesWhatItCannotCheckWithExitCode2) {
+  struct Case {
+    std::string module;
+    std::vector<std::string> options;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"/no/such/module.so", {}, "no such file"},
+      {kZelvar, {"--check", "colours"}, "no check named 'colours'"},
+      {kZelvar, {"--colours"}, "--colours"},
+      {kZelvar, {"--timeout", "0"}, "from 1 to 604800"},
+      {kZelvar, {"--cycles", "0"}, "from 2 to 1000000"},
+      {kZelvar, {"--cycles", "-1"}, "from 2 to 1000000"},
+      {kZelvar, {"--soak-steps", "-1"}, "from 1 to 1000000000"},
+      {kZelvar, {"--seed", ""}, "from 0 to 18446744073709551615"},
+      {kZelvar, {"--seed", "-3"}, "from 0 to 18446744073709551615"},
+      {kZelvar, {"--command-keys", "256"}, "from 0 to 255"},
+      {kZelvar, {"--sound-log-cap", "0"}, "from 1 to 100000"},
+  };
+  for (const Case& c : cases) {
+    ValidatorRun run = Validate(c.module, c.options);
+    const std::string name = c.options.empty() ? c.module : c.options[0];
+    EXPECT_EQ(run.exit_code, 2) << name << "\n" << run.output;
+    EXPECT_THAT(run.output, ::testing::HasSubstr(c.says)) << name;
+    EXPECT_TRUE(run.status.empty()) << name;
+  }
+}
+
+#if !defined(_WIN32)
+// A new, empty folder of the test's own.
+std::string FreshFolder(const std::string& name) {
+  const fs::path path =
+      fs::temp_directory_path() /
+      ("validator-test-" + name + "-" + std::to_string(std::random_device{}()));
+  fs::create_directories(path);
+  return path.string();
+}
+
+// Processes whose environment names `folder` as their TMPDIR, or a folder
+// in it: the validator's checks and the processes they start.
+std::vector<std::string> ProcessesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return found;
+  while (dirent* entry = readdir(proc)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in("/proc/" + pid + "/environ", std::ios::binary);
+    std::ostringstream environment;
+    environment << in.rdbuf();
+    std::istringstream variables(environment.str());
+    for (std::string v; std::getline(variables, v, '\0');) {
+      if (v.rfind("TMPDIR=" + folder, 0) == 0) found.push_back(pid);
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+TEST(ValidatorTest, LeavesNoProcessOrFolderBehind) {
+  struct Case {
+    std::string fixture, status;
+    std::string determinism;  // its sessions crash or hang in its child
+  };
+  const std::vector<Case> cases = {{"CRASHES_IN_STEP", "crash", "fail"},
+                                   {"HANGS_IN_INIT", "hang", "hang"},
+                                   {"HANGS_IN_STEP", "hang", "hang"}};
+  for (const Case& c : cases) {
+    const std::string folder = FreshFolder(c.fixture);
+    ValidatorRun run =
+        Validate(Fixture("Faulty_" + c.fixture),
+                 {"--timeout", "2", "--check", "cycles", "--check", "soak",
+                  "--check", "determinism", "--check", "sound-log"},
+                 folder);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_EQ(run.status["soak"], c.status) << c.fixture << "\n" << run.output;
+    EXPECT_EQ(run.status["determinism"], c.determinism) << run.output;
+    EXPECT_THAT(ProcessesIn(folder), ::testing::IsEmpty()) << c.fixture;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(left, ::testing::IsEmpty()) << c.fixture;
+    fs::remove_all(folder);
+  }
+}
+
+bool IsUtf8(std::string text) {
+  iconv_t check = iconv_open("UTF-8", "UTF-8");
+  std::string converted(text.size(), '\0');
+  char* in = text.data();
+  char* out = converted.data();
+  std::size_t in_left = text.size(), out_left = converted.size();
+  const bool valid =
+      iconv(check, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1);
+  iconv_close(check);
+  return valid && in_left == 0;
+}
+
+TEST(ValidatorTest, TheReportIsValidJsonForAPathThatIsNotUtf8) {
+  const std::string folder = FreshFolder("path");
+  const std::string module = folder + "/Zelvar-\xff" + kModuleExtension;
+  fs::create_symlink(kZelvar, module);
+  ValidatorRun run = Validate(module, {"--check", "load"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(IsUtf8(run.report)) << run.report;
+  EXPECT_THAT(run.report, ::testing::HasSubstr("Zelvar-\\u00ff"));
+  fs::remove_all(folder);
+}
+#endif
 
 }  // namespace

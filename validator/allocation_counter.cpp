@@ -1,6 +1,7 @@
 #include "validator/allocation_counter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -10,6 +11,114 @@ std::atomic<std::size_t> allocations{0};
 std::atomic<long> live{0};
 std::atomic<long> watched_live{0};
 std::atomic<int> nothrow_until_failure{0};
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ALLOCATION_COUNTER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ALLOCATION_COUNTER_ASAN 1
+#endif
+#endif
+
+#if defined(ALLOCATION_COUNTER_ASAN)
+// AddressSanitizer owns malloc and its family, and operator new goes
+// through them: its hooks see every block of the sanitizer's allocator.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, std::size_t),
+    void (*free_hook)(const volatile void*));
+
+namespace {
+
+void CountBlock(const volatile void*, std::size_t) {
+  ++allocations;
+  ++live;
+}
+void ForgetBlock(const volatile void* p) {
+  if (p != nullptr) --live;
+}
+[[maybe_unused]] const int hooks_installed =
+    __sanitizer_install_malloc_and_free_hooks(CountBlock, ForgetBlock);
+
+void* Allocate(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+void Free(void* p) { std::free(p); }
+
+}  // namespace
+
+#elif defined(__GLIBC__)
+// The C library's allocation functions, defined here and handed on to the
+// C library's own: every caller in the process binds to these, the
+// modules, the C++ runtime and the loader among them.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void __libc_free(void* p);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+}
+
+namespace {
+
+void* Counted(void* p) {
+  ++allocations;
+  if (p != nullptr) ++live;
+  return p;
+}
+
+void* Allocate(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+void Free(void* p) { std::free(p); }
+
+}  // namespace
+
+extern "C" {
+void* malloc(std::size_t size) { return Counted(__libc_malloc(size)); }
+void* calloc(std::size_t count, std::size_t size) {
+  return Counted(__libc_calloc(count, size));
+}
+void* realloc(void* p, std::size_t size) {
+  if (p == nullptr) return Counted(__libc_realloc(p, size));
+  ++allocations;
+  void* moved = __libc_realloc(p, size);
+  if (size == 0 && moved == nullptr) --live;  // freed
+  return moved;
+}
+void free(void* p) {
+  if (p != nullptr) --live;
+  __libc_free(p);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  return Counted(__libc_memalign(alignment, size));
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  return Counted(__libc_memalign(alignment, size));
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) {
+    return EINVAL;
+  }
+  void* p = Counted(__libc_memalign(alignment, size));
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void* valloc(std::size_t size) { return Counted(__libc_valloc(size)); }
+void* pvalloc(std::size_t size) { return Counted(__libc_pvalloc(size)); }
+void* reallocarray(void* p, std::size_t count, std::size_t size) {
+  if (size != 0 && count > static_cast<std::size_t>(-1) / size) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realloc(p, count * size);
+}
+}  // extern "C"
+
+#else
+// Counted by operator new alone (Windows, where watched modules' C library
+// calls are counted below).
+namespace {
 
 void* Allocate(std::size_t size) {
   ++allocations;
@@ -24,6 +133,7 @@ void Free(void* p) {
 }
 
 }  // namespace
+#endif
 
 #if defined(_WIN32)
 #include <windows.h>

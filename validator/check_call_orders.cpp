@@ -27,11 +27,11 @@ std::uint64_t IsolatedDigest(const Options& o, std::uint64_t seed,
         if (noise.Chance(0.3))
           neighbour->clbkConsumeBufferedKey(key, true, keys);
       }
-      noise.Fill(harness.probe().Watch(1).answers, 0.0);
+      noise.Fill(harness.probe(), 1, 0.0);
       neighbour->clbkPostStep(step * 0.02, 0.02, 51544.0);
       if (noise.Chance(0.1)) neighbour->clbkLoadVC(0);
     }
-    script.Fill(harness.probe().Watch(0).answers, 0.0);
+    script.Fill(harness.probe(), 0, 0.0);
     if (step % 97 == 3) {
       own->clbkConsumeBufferedKey(
           o.command_keys[static_cast<std::size_t>(step) %
@@ -75,7 +75,7 @@ CheckResult CheckCallOrders(const Options& o) {
       }
       for (int step = 0; step < 200; ++step) {
         const int slot = values.Int(0, count - 1);
-        values.Fill(harness.probe().Watch(slot).answers, 0.0);
+        values.Fill(harness.probe(), slot, 0.0);
         vessels[static_cast<std::size_t>(slot)]->clbkPostStep(0.0, 0.02, 0.0);
         ++calls;
       }
@@ -93,7 +93,7 @@ CheckResult CheckCallOrders(const Options& o) {
                  figure +
                      ": keying and stepping one vessel changed what "
                      "another vessel asks of the host");
-  return {Status::kPass, figure, ""};
+  return {Status::kPass, figure, "", false};
 }
 
 CheckResult CheckKeys(const Options& o) {
@@ -130,8 +130,11 @@ CheckResult CheckKeys(const Options& o) {
   harness.Destroy(vessel);
   const std::string figure = "2048 key events, " + std::to_string(consumed) +
                              " consumed, " + std::to_string(wrong) + " wrong";
-  EXPECT_OR_FAIL(wrong == 0, figure + "; first: " + first_wrong);
-  return {Status::kPass, figure, ""};
+  EXPECT_OR_FAIL(wrong == 0, figure + "; first: " + first_wrong +
+                                 ". The command keys checked are " +
+                                 KeyList(o.command_keys) +
+                                 "; give the module's own with --command-keys");
+  return {Status::kPass, figure, "", false};
 }
 
 }  // namespace validator

@@ -1,6 +1,7 @@
 // Hostile host values, one quantity at a time and all at once, and the
 // long seeded soak.
 #include <cmath>
+#include <cstdio>
 
 #include "validator/checks.h"
 
@@ -12,9 +13,13 @@ void ExpectSound(ProbeBackend& probe, int slots, const std::string& where) {
   for (int slot = 0; slot < slots; ++slot) {
     const VesselWatch& w = probe.Watch(slot);
     if (w.bounded_violations > 0) {
-      throw CheckFailure{where + ": a position was set to " +
-                         std::to_string(w.worst_position) + ", outside 0..1 (" +
-                         std::to_string(w.bounded_violations) + " times)"};
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "animation %u was set to %g, outside 0..1 (%ld positions "
+                    "outside in all)",
+                    w.first_violation_animation, w.first_violation_position,
+                    w.bounded_violations);
+      throw CheckFailure{where + ": " + text};
     }
     if (w.non_finite_touchdown > 0) {
       throw CheckFailure{where + ": touchdown points that are not finite"};
@@ -29,9 +34,9 @@ long CallCoefficients(const VesselWatch& w, ValueSource& values) {
   for (AirfoilCoeffFunc f : w.coefficients) {
     if (f == nullptr) continue;
     double cl, cm, cd;
-    for (double angle : ValueSource::Hostile()) {
-      f(angle, values.Value(0, 1, 0.5), values.Value(0, 1e7, 0.5), &cl, &cm,
-        &cd);
+    for (const HostileValue& angle : HostileValues()) {
+      f(angle.value, values.Value(0, 1, 0.5), values.Value(0, 1e7, 0.5), &cl,
+        &cm, &cd);
       ++calls;
     }
     for (int i = 0; i < 64; ++i) {
@@ -54,50 +59,26 @@ CheckResult CheckHostileValues(const Options& o) {
   VESSEL2* vessel = harness.Create(0);
   long steps = 0, coefficient_calls = 0;
   // One quantity hostile at a time, the rest ordinary.
-  constexpr int kQuantities = 8;
-  for (int quantity = 0; quantity < kQuantities; ++quantity) {
-    for (double hostile : ValueSource::Hostile()) {
+  for (const HostQuantity& quantity : HostQuantities()) {
+    for (const HostileValue& hostile : HostileValues()) {
       for (int repeat = 0; repeat < 4; ++repeat) {
-        Answers& a = probe.Watch(0).answers;
-        values.Fill(a, 0.0);
+        values.Fill(probe, 0, 0.0);
         probe.time_acceleration = 1.0;
         probe.focus_heading = values.Value(0, 6.3, 0.0);
-        switch (quantity) {
-          case 0:
-            a.airspeed = hostile;
-            break;
-          case 1:
-            a.altitude = hostile;
-            break;
-          case 2:
-            a.pitch = hostile;
-            break;
-          case 3:
-            a.bank = hostile;
-            break;
-          case 4:
-            a.control_level = hostile;
-            break;
-          case 5:
-            a.thruster_level = hostile;
-            break;
-          case 6:
-            probe.time_acceleration = hostile;
-            break;
-          case 7:
-            probe.focus_heading = hostile;
-            break;
-        }
+        quantity.in(probe, 0) = hostile.value;
         vessel->clbkConsumeBufferedKey(values.Pick(o.command_keys), true, keys);
         vessel->clbkPostStep(0.0, 0.02, 0.0);
         ++steps;
       }
+      ExpectSound(probe, 1,
+                  std::string("with the ") + quantity.name + " at " +
+                      hostile.name + ", the rest ordinary");
     }
   }
   // Everything at once, hostile half the time, for long enough that the
   // gear and canopy travel end to end many times.
   for (int step = 0; step < 20000; ++step) {
-    values.Fill(probe.Watch(0).answers, 0.5);
+    values.Fill(probe, 0, 0.5);
     probe.time_acceleration = values.Value(0.1, 20.0, 0.5);
     probe.focus_heading = values.Value(0.0, 6.3, 0.5);
     if (step % 500 == 0) {
@@ -108,13 +89,13 @@ CheckResult CheckHostileValues(const Options& o) {
     ++steps;
   }
   coefficient_calls += CallCoefficients(probe.Watch(0), values);
-  ExpectSound(probe, 1, "after " + std::to_string(steps) + " steps");
+  ExpectSound(probe, 1, "all quantities hostile half the time");
   harness.Destroy(vessel);
   return {Status::kPass,
           std::to_string(steps) + " steps and " +
               std::to_string(coefficient_calls) +
               " coefficient calls, no position outside 0..1",
-          ""};
+          "", false};
 }
 
 void RunSoakChunk(const Options& o, std::uint64_t chunk_seed, long steps) {
@@ -135,7 +116,7 @@ void RunSoakChunk(const Options& o, std::uint64_t chunk_seed, long steps) {
       }
       v = harness.Create(slot, values.Int(0, 1));
     }
-    values.Fill(probe.Watch(slot).answers, 0.2);
+    values.Fill(probe, slot, 0.2);
     probe.time_acceleration = values.Value(0.1, 20.0, 0.05);
     probe.focus_heading = values.Value(0.0, 6.3, 0.05);
     if (values.Chance(0.05)) {

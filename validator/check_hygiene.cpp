@@ -23,7 +23,7 @@ CheckResult CheckHotPathHygiene(const Options& o) {
   allocation_counter::Reset();
   long key_presses = 0, coefficient_calls = 0;
   for (int step = 0; step < kSteps; ++step) {
-    values.Fill(watch.answers, 0.0);
+    values.Fill(harness.probe(), 0, 0.0);
     if (step % 50 == 0) {
       for (DWORD key : o.command_keys) {
         vessel->clbkConsumeBufferedKey(key, true, keys);
@@ -54,7 +54,7 @@ CheckResult CheckHotPathHygiene(const Options& o) {
                 step_ns[step_ns.size() * 99 / 100]);
   EXPECT_OR_FAIL(allocations == 0,
                  std::string(figure) + ": the hot path allocates memory");
-  return {Status::kPass, figure, ""};
+  return {Status::kPass, figure, "", false};
 }
 
 }  // namespace validator

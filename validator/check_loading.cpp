@@ -1,5 +1,4 @@
-// Loading a module: its exports, repeated loads and unloads, and whether
-// the same seed gives the same host calls in fresh processes.
+// Loading a module: its exports, and repeated loads and unloads.
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -8,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -31,13 +31,7 @@ int OpenFiles() {
   return static_cast<int>(count);
 }
 // The C library keeps no summary of its heap here; blocks are counted.
-std::size_t HeapInUse() { return 0; }
-std::string ShellQuoted(const std::string& text) { return "\"" + text + "\""; }
-FILE* StartCommand(const std::string& command) {
-  // The command interpreter drops the outermost quotes of a command line.
-  return _popen(("\"" + command + "\"").c_str(), "r");
-}
-int FinishCommand(FILE* child) { return _pclose(child); }
+long HeapInUse() { return 0; }
 #else
 int OpenFiles() {
   int count = 0;
@@ -47,23 +41,24 @@ int OpenFiles() {
   }
   return count;
 }
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-FILE* StartCommand(const std::string& command) {
-  return popen(command.c_str(), "r");
-}
-int FinishCommand(FILE* child) { return pclose(child); }
+long HeapInUse() { return static_cast<long>(mallinfo2().uordblks); }
 #endif
+
+// What the process holds, to compare between cycles.
+struct Usage {
+  long blocks = 0;
+  long heap = 0;
+  int files = 0;
+};
+
+Usage Measure() {
+  return {allocation_counter::Live(), HeapInUse(), OpenFiles()};
+}
+
+// A module the checks after this one cannot use.
+[[noreturn]] void Unusable(const std::string& detail) {
+  throw CheckFailure{detail, true};
+}
 
 }  // namespace
 
@@ -74,9 +69,15 @@ CheckResult CheckLoadAndExports(const Options& o) {
   std::string reason;
   void* handle = platform::OpenLibrary(o.module_path, &reason);
   if (handle == nullptr) {
-    throw CheckFailure{"does not load with every symbol bound: " + reason};
+    Unusable("does not load with every symbol bound: " + reason);
   }
-  std::vector<std::string> exported = ExportedSymbols(o.module_path);
+  std::vector<std::string> exported;
+  try {
+    exported = ExportedSymbols(o.module_path);
+  } catch (const CheckFailure& failure) {
+    platform::CloseLibrary(handle);
+    Unusable(failure.detail);
+  }
   std::sort(exported.begin(), exported.end());
   std::string missing, extra;
   for (const std::string& name : kEntryPoints) {
@@ -87,24 +88,28 @@ CheckResult CheckLoadAndExports(const Options& o) {
   for (const std::string& name : exported) {
     if (kEntryPoints.count(name) == 0) extra += " " + name;
   }
+  std::string figure = std::to_string(exported.size()) + " exports";
+  if (!missing.empty()) {
+    platform::CloseLibrary(handle);
+    Unusable(figure + ", missing entry point:" + missing);
+  }
   auto version = reinterpret_cast<int (*)()>(
       platform::LibrarySymbol(handle, "GetModuleVersion"));
-  std::string figure = std::to_string(exported.size()) + " exports";
   CheckResult result;
-  if (!missing.empty()) {
-    result = {Status::kFail, figure, "missing entry point:" + missing};
-  } else if (!extra.empty()) {
+  if (!extra.empty()) {
     result = {Status::kFail, figure,
-              "exports more than its entry points:" + extra};
+              "exports more than its entry points:" + extra, false};
   } else {
+    // As the module returns it, which is what a flight host prints.
     const int first = version();
     figure += ", version " + std::to_string(first);
     for (int i = 0; i < 3; ++i) {
       if (version() != first) {
-        result = {Status::kFail, figure, "the version changes between calls"};
+        result = {Status::kFail, figure, "the version changes between calls",
+                  false};
       }
     }
-    if (first == 0) result = {Status::kFail, figure, "the version is 0"};
+    if (first == 0) result = {Status::kFail, figure, "the version is 0", false};
     result.figure = figure;
   }
   platform::CloseLibrary(handle);
@@ -116,20 +121,17 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
   ScratchFolder scratch;
   char keys[256] = {};
   std::uint64_t first_digest = 0;
-  long live_before = 0;
-  std::size_t heap_before = 0;
-  int files_before = 0;
+  // Measured after cycle 0, which warms the loader's caches, after the
+  // middle cycle and after the last: memory a module loses grows in both
+  // halves, what the loader and the C runtime allocate once and keep does
+  // not.
+  const int middle = (o.cycles + 1) / 2;
+  Usage start, half, end;
   // Where a module's allocations are watched one by one (Windows), also
   // what each session kept until the module was unloaded: the runtime's
   // own blocks come and go with the load and would hide a leak.
   long kept_by_sessions = 0;
   for (int cycle = 0; cycle <= o.cycles; ++cycle) {
-    // Cycle 0 warms the loader's caches; the figures count from cycle 1.
-    if (cycle == 1) {
-      live_before = allocation_counter::Live();
-      heap_before = HeapInUse();
-      files_before = OpenFiles();
-    }
     std::uint64_t digest = 0;
     {
       Harness harness(o, true);
@@ -166,49 +168,58 @@ CheckResult CheckLoadUnloadCycles(const Options& o) {
                        ": the first vessel of a fresh load made other calls "
                        "than in the first load: module-wide state survives "
                        "unloading");
+    if (cycle == 0) start = Measure();
+    if (cycle == middle) half = Measure();
+    if (cycle == o.cycles) end = Measure();
   }
-  const long leaked = allocation_counter::Live() - live_before;
-  const long heap =
-      static_cast<long>(HeapInUse()) - static_cast<long>(heap_before);
-  const int files = OpenFiles() - files_before;
+  const int later_cycles = o.cycles - middle;
+  const long blocks_first = half.blocks - start.blocks;
+  const long blocks_later = end.blocks - half.blocks;
+  const long heap_first = half.heap - start.heap;
+  const long heap_later = end.heap - half.heap;
+  const double blocks_per_cycle =
+      static_cast<double>(blocks_later) / later_cycles;
+  const double heap_per_cycle = static_cast<double>(heap_later) / later_cycles;
+  const int files = end.files - start.files;
+  // What the first half added beyond the growth every cycle brings.
+  const long blocks_once =
+      std::max(0L, blocks_first - blocks_later * middle / later_cycles);
+  const long heap_once =
+      std::max(0L, heap_first - heap_later * middle / later_cycles);
+  // Fewer is possible: the runtime frees at unload blocks it allocated
+  // while loading, before the counting began (Windows).
+  auto change = [](double value, const char* unit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f %s %s", unit[0] == 'b' ? 1 : 0,
+                  std::fabs(value), unit, value < 0 ? "fewer" : "more");
+    return std::string(text);
+  };
+  char once[160];
+  std::snprintf(once, sizeof once, "%ld %s, %ld heap bytes", blocks_once,
+                blocks_once == 1 ? "block" : "blocks", heap_once);
   const std::string figure =
-      std::to_string(o.cycles) + " cycles, " + std::to_string(leaked) +
-      " blocks and " + std::to_string(heap) + " heap bytes more, " +
-      std::to_string(kept_by_sessions) + " blocks kept by sessions, " +
-      std::to_string(files) + " files more";
+      std::to_string(o.cycles) + " cycles: per cycle " +
+      change(blocks_per_cycle, "blocks") + ", " +
+      change(heap_per_cycle, "heap bytes") + ", " + std::to_string(files) +
+      " files more in all; allocated once and kept (the loader's and C "
+      "runtime's own, not growth): " +
+      once;
+  std::string text = figure;
+  if (kept_by_sessions != 0) {
+    text +=
+        "; " + std::to_string(kept_by_sessions) + " blocks kept by sessions";
+  }
   // Fewer blocks is fine: the runtime frees at unload what it allocated
   // while loading, before the counting began.
-  EXPECT_OR_FAIL(leaked <= 0 && kept_by_sessions <= 0,
-                 figure + ": memory allocated and never freed");
-  EXPECT_OR_FAIL(heap < 64 * 1024, figure + ": the heap keeps growing");
-  EXPECT_OR_FAIL(files == 0, figure + ": files left open");
-  return {Status::kPass, figure, ""};
-}
-
-CheckResult CheckDeterminism(const Options& o) {
-  // Two fresh processes of this program, the same seed.
-  const std::string command = ShellQuoted(o.self_path) + " --digest-session " +
-                              std::to_string(o.seed) + " " +
-                              ShellQuoted(o.module_path);
-  std::string digests[2];
-  for (std::string& digest : digests) {
-    ScratchFolder scratch;
-    FILE* child = StartCommand(command);
-    EXPECT_OR_FAIL(child != nullptr, "cannot start " + o.self_path);
-    char line[64] = "";
-    if (std::fgets(line, sizeof line, child) == nullptr) line[0] = '\0';
-    const int status = FinishCommand(child);
-    digest = line;
-    while (!digest.empty() && digest.back() == '\n') digest.pop_back();
-    EXPECT_OR_FAIL(
-        status == 0 && !digest.empty(),
-        "the session process failed (status " + std::to_string(status) + ")");
-  }
-  const std::string figure = "digest " + digests[0];
-  EXPECT_OR_FAIL(digests[0] == digests[1], figure + " then " + digests[1] +
-                                               ": the same seed gave "
-                                               "other host calls");
-  return {Status::kPass, figure, ""};
+  EXPECT_OR_FAIL(
+      !(blocks_first > 0 && blocks_later > 0) && kept_by_sessions <= 0,
+      text + ": memory allocated in every cycle and never freed");
+  // Every block is counted, so the heap's size is a second witness only:
+  // over a few cycles the allocator's own warming up dominates it.
+  EXPECT_OR_FAIL(later_cycles < 50 || heap_per_cycle < 64.0,
+                 text + ": the heap keeps growing");
+  EXPECT_OR_FAIL(files == 0, text + ": files left open");
+  return {Status::kPass, text, "", false};
 }
 
 }  // namespace validator

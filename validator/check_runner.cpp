@@ -3,13 +3,19 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #endif
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +23,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "validator/check_failure.h"
+#include "validator/scratch_folder.h"
 
 namespace validator {
 namespace {
@@ -45,11 +54,13 @@ void RunAndReport(const std::function<CheckResult()>& check) {
   } catch (const CheckFailure& failure) {
     result.status = Status::kFail;
     result.detail = failure.detail;
+    result.module_unusable = failure.module_unusable;
   } catch (const std::exception& error) {
     result.status = Status::kFail;
     result.detail = error.what();
   }
   WriteLine(std::string("result\t") + StatusName(result.status) + "\t" +
+            (result.module_unusable ? "unusable" : "usable") + "\t" +
             OneLine(result.figure) + "\t" + OneLine(result.detail));
 }
 
@@ -71,8 +82,10 @@ Reported Parse(const std::string& received) {
     if (kind == "progress") {
       std::getline(fields, r.progress);
     } else if (kind == "result") {
-      std::string name;
+      std::string name, usable;
       std::getline(fields, name, '\t');
+      std::getline(fields, usable, '\t');
+      r.result.module_unusable = usable == "unusable";
       std::getline(fields, r.result.figure, '\t');
       std::getline(fields, r.result.detail);
       r.result.status = name == "pass" ? Status::kPass : Status::kFail;
@@ -89,13 +102,15 @@ CheckResult Judge(const Reported& r, bool hung, bool crashed,
       r.progress.empty() ? "" : " (during " + r.progress + ")";
   if (hung) {
     return {Status::kHang, r.result.figure,
-            "still running after " + std::to_string(timeout_s) + " s" + where};
+            "still running after " + std::to_string(timeout_s) + " s" + where,
+            false};
   }
-  if (crashed) return {Status::kCrash, r.result.figure, how + where};
+  if (crashed) return {Status::kCrash, r.result.figure, how + where, false};
   if (!r.has_result) {
     return {Status::kCrash, "",
             "exited with code " + std::to_string(exit_code) +
-                " before reporting" + where};
+                " before reporting" + where,
+            false};
   }
   CheckResult result = r.result;
   if (exit_code != 0) {
@@ -119,6 +134,8 @@ const char* StatusName(Status status) {
       return "crash";
     case Status::kHang:
       return "hang";
+    case Status::kSkip:
+      return "skip";
   }
   return "?";
 }
@@ -139,44 +156,81 @@ int RunAsChild(const std::function<CheckResult()>& check,
 
 #if defined(_WIN32)
 
+void EndChecksOnSignals() {
+  // The checks' processes are in a job that ends when its last handle, the
+  // validator's, is closed, however the validator ends.
+}
+
 CheckResult RunIsolated(const std::function<CheckResult()>&,
                         const std::vector<std::string>& child_command,
                         int timeout_s) {
+  std::string scratch;
+  try {
+    scratch = MakeScratchDirectory();
+  } catch (const CheckFailure& failure) {
+    return {Status::kFail, "", failure.detail, false};
+  }
   const std::string result_file =
-      (std::filesystem::temp_directory_path() /
-       ("vessel-validator-result-" + std::to_string(std::random_device{}())))
-          .string();
+      (std::filesystem::path(scratch) / "result").string();
   std::string command_line;
   for (const std::string& arg : child_command) {
     command_line += "\"" + arg + "\" ";
   }
   command_line += "--result-file \"" + result_file + "\"";
+
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job != nullptr) {
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                            sizeof limits);
+  }
+  // The child's temporary folder is the scratch folder: TMP is the first
+  // place GetTempPath looks, and the child inherits it.
+  char previous_tmp[4096] = "";
+  const DWORD had_tmp =
+      GetEnvironmentVariableA("TMP", previous_tmp, sizeof previous_tmp);
+  SetEnvironmentVariableA("TMP", scratch.c_str());
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::fflush(nullptr);
-  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process)) {
+  const BOOL started =
+      CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE,
+                     CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+  const DWORD start_error = GetLastError();
+  SetEnvironmentVariableA("TMP", had_tmp > 0 && had_tmp < sizeof previous_tmp
+                                     ? previous_tmp
+                                     : nullptr);
+  if (!started) {
+    if (job != nullptr) CloseHandle(job);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
     return {Status::kFail, "",
             "cannot start the check's process (error " +
-                std::to_string(GetLastError()) + ")"};
+                std::to_string(start_error) + ")",
+            false};
   }
+  if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+  ResumeThread(process.hThread);
   const bool hung =
       WaitForSingleObject(process.hProcess,
                           static_cast<DWORD>(timeout_s) * 1000) == WAIT_TIMEOUT;
-  if (hung) {
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, INFINITE);
-  }
+  if (hung) TerminateProcess(process.hProcess, 1);
+  // Whatever the check started ends with it.
+  if (job != nullptr) TerminateJobObject(job, 1);
+  WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
   GetExitCodeProcess(process.hProcess, &exit_code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  if (job != nullptr) CloseHandle(job);
   std::ifstream in(result_file, std::ios::binary);
   std::ostringstream received;
   received << in.rdbuf();
   in.close();
-  std::remove(result_file.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
   // Exception codes (access violation 0xC0000005 and the like).
   const bool crashed = !hung && exit_code >= 0xC0000000u;
   char how[64];
@@ -188,18 +242,88 @@ CheckResult RunIsolated(const std::function<CheckResult()>&,
 
 #else
 
+namespace {
+
+// The process group of the check running now, and the signal that
+// interrupted the validator while it ran.
+volatile sig_atomic_t running_group = 0;
+volatile sig_atomic_t interrupted_by = 0;
+
+// Ends the check's processes; the validator then removes the check's
+// folder and ends itself by the same signal (see RunIsolated). Between
+// checks there is nothing to clean up.
+void EndRunningGroup(int signal_number) {
+  const pid_t group = running_group;
+  if (group <= 0) {
+    std::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return;
+  }
+  interrupted_by = signal_number;
+  kill(-group, SIGKILL);
+}
+
+// Kills every process left in `group` and waits for them. The validator is
+// a subreaper (Linux), so the group's orphans are its children and are
+// reaped here too.
+void EndGroup(pid_t group) {
+  kill(-group, SIGKILL);
+  for (;;) {
+    if (waitpid(-group, nullptr, 0) > 0) continue;
+    if (errno == EINTR) continue;
+    break;  // ECHILD: none left
+  }
+}
+
+}  // namespace
+
+void EndChecksOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = EndRunningGroup;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
 CheckResult RunIsolated(const std::function<CheckResult()>& check,
                         const std::vector<std::string>&, int timeout_s) {
+#if defined(__linux__)
+  // Processes the check starts and leaves become the validator's children
+  // instead of init's, so that they can be waited for.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+  std::string scratch;
+  try {
+    scratch = MakeScratchDirectory();
+  } catch (const CheckFailure& failure) {
+    return {Status::kFail, "", failure.detail, false};
+  }
+  auto remove_scratch = [&scratch] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  };
   int fds[2];
   if (pipe(fds) != 0) {
-    return {Status::kFail, "", std::string("pipe: ") + std::strerror(errno)};
+    remove_scratch();
+    return {Status::kFail, "", std::string("pipe: ") + std::strerror(errno),
+            false};
   }
+  // The programs a check runs do not hold the pipe open.
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  fcntl(fds[1], F_SETFD, FD_CLOEXEC);
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) {
-    return {Status::kFail, "", std::string("fork: ") + std::strerror(errno)};
+    close(fds[0]);
+    close(fds[1]);
+    remove_scratch();
+    return {Status::kFail, "", std::string("fork: ") + std::strerror(errno),
+            false};
   }
   if (child == 0) {
+    setpgid(0, 0);
+    setenv("TMPDIR", scratch.c_str(), 1);
     close(fds[0]);
     report = fdopen(fds[1], "w");
     RunAndReport(check);
@@ -207,6 +331,10 @@ CheckResult RunIsolated(const std::function<CheckResult()>& check,
     // A normal exit, so that a leak checker runs and can fail the check.
     std::exit(0);
   }
+  // Here too: whichever of the two runs first, the group exists before the
+  // child can start anything.
+  setpgid(child, child);
+  running_group = child;
   close(fds[1]);
 
   std::string received;
@@ -225,13 +353,23 @@ CheckResult RunIsolated(const std::function<CheckResult()>& check,
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     char buffer[4096];
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     received.append(buffer, static_cast<std::size_t>(n));
   }
   close(fds[0]);
-  if (hung) kill(child, SIGKILL);
+  if (hung) kill(-child, SIGKILL);
   int status = 0;
-  waitpid(child, &status, 0);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Whatever the check started ends with it.
+  EndGroup(child);
+  remove_scratch();
+  running_group = 0;
+  if (interrupted_by != 0) {
+    std::signal(interrupted_by, SIG_DFL);
+    raise(interrupted_by);
+  }
   const bool crashed = !hung && WIFSIGNALED(status);
   const std::string how =
       crashed ? std::string("killed by signal ") + strsignal(WTERMSIG(status))

@@ -8,7 +8,7 @@
 
 namespace validator {
 
-enum class Status { kPass, kFail, kCrash, kHang };
+enum class Status { kPass, kFail, kCrash, kHang, kSkip };
 
 const char* StatusName(Status status);
 
@@ -16,11 +16,9 @@ struct CheckResult {
   Status status = Status::kPass;
   std::string figure;  // what the check measured, one line
   std::string detail;  // why it failed, if it did
-};
-
-// A failed expectation inside a check: the check stops and fails.
-struct CheckFailure {
-  std::string detail;
+  // The module cannot be used at all, so the checks after this one are
+  // not run.
+  bool module_unusable = false;
 };
 
 // Inside a check: reports progress (the soak's current chunk), so that a
@@ -33,6 +31,10 @@ void ReportProgress(const std::string& where);
 // report) a failure. On POSIX the child is a fork running `check`; on
 // Windows it is `child_command` (this program, asked to run the check) with
 // "--result-file <file>" added.
+//
+// The child gets a temporary folder of its own, removed when it ends
+// however it ends, and every process it starts is ended with it: on POSIX
+// they share a process group the validator kills, on Windows a job.
 CheckResult RunIsolated(const std::function<CheckResult()>& check,
                         const std::vector<std::string>& child_command,
                         int timeout_s);
@@ -41,5 +43,9 @@ CheckResult RunIsolated(const std::function<CheckResult()>& check,
 // `result_file`, and returns the process's exit code.
 int RunAsChild(const std::function<CheckResult()>& check,
                const std::string& result_file);
+
+// Ends the running check's processes too when the validator is
+// interrupted or terminated.
+void EndChecksOnSignals();
 
 }  // namespace validator

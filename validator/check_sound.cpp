@@ -13,17 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kLog = "OrbiterSound_Log.txt";
-// Written in text mode: the platform's line ends.
-#if defined(_WIN32)
-const char* const kHeader =
-    "Orbiter Sound Log Started\r\n*****************************\r\n\r\n";
-#else
-const char* const kHeader =
-    "Orbiter Sound Log Started\n*****************************\n\n";
-#endif
-const char* const kSeparator = "--------------------------------------";
-
 // The library's exports; without any but the last the binding must fail.
 const char* const kExports[] = {
     "ReplaceStockOBSound3",     "LoadVesselWaveOBSound3",
@@ -40,14 +29,21 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-int CountSeparators(const std::string& log) {
+// Lines of the log that are `text`, whatever the platform's line ends.
+int CountLines(const std::string& log, const std::string& text) {
   int count = 0;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // Windows
-    count += line == kSeparator;
+    count += line == text;
   }
   return count;
+}
+
+bool StartsWithLine(const std::string& log, const std::string& line) {
+  return log.rfind(line, 0) == 0 &&
+         (log.size() == line.size() || log[line.size()] == '\n' ||
+          log[line.size()] == '\r');
 }
 
 // Two vessels through creation, keys and steps; the digest of the host
@@ -78,22 +74,26 @@ struct Variant {
   std::string name;     // for messages
   std::string library;  // stand-in variant; empty: no library
   int log_entries;      // expected, for the two vessels
-  const char* message;  // expected in the log, if any
+  std::string message;  // expected in the log, if any
 };
 
 }  // namespace
 
 CheckResult CheckSoundLibraryMatrix(const Options& o) {
-  std::vector<Variant> variants = {
-      {"absent", "", 2, "Unable to connect to OrbiterSound 3.5"},
-      {"complete", "OrbiterSound", 0, nullptr}};
+  const SoundLogTexts& texts = o.sound_log;
+  std::vector<Variant> variants = {{"absent", "", 2, texts.no_library},
+                                   {"complete", "OrbiterSound", 0, ""}};
+  // Without its version the library still serves; without any other
+  // export the binding fails and says which.
   for (const char* e : kExports) {
     const std::string name = e;
-    const char* message = name == "GetVesselSoundID3"    ? "ERR03="
-                          : name == "GetVersionOBSound3" ? nullptr
-                                                         : "ERR02=";
+    const std::string message =
+        name == "GetVesselSoundID3"    ? texts.missing_sound_id
+        : name == "GetVersionOBSound3" ? ""
+                                       : texts.missing_export;
+    const bool binds = name == "GetVersionOBSound3";
     variants.push_back({"without " + name, "OrbiterSound-Without-" + name,
-                        message != nullptr ? 2 : 0, message});
+                        binds ? 0 : 2, message});
   }
   std::uint64_t silent_digest = 0;
   int checked = 0;
@@ -113,16 +113,16 @@ CheckResult CheckSoundLibraryMatrix(const Options& o) {
       received = count != nullptr ? count() : 0;
       platform::CloseLibrary(library);
     }
-    const std::string log = ReadFile(kLog);
-    const int entries = CountSeparators(log);
+    const std::string log = ReadFile(texts.file);
+    const int entries = CountLines(log, texts.separator);
     EXPECT_OR_FAIL(entries == v.log_entries,
                    v.name + ": " + std::to_string(entries) +
                        " sound log entries for two vessels, expected " +
                        std::to_string(v.log_entries));
-    if (v.message != nullptr) {
+    if (!v.message.empty()) {
       EXPECT_OR_FAIL(log.find(v.message) != std::string::npos,
-                     v.name + ": the sound log does not say \"" +
-                         std::string(v.message) + "\"");
+                     v.name + ": the sound log does not say \"" + v.message +
+                         "\" (--sound-log-* give a module's own texts)");
     }
     if (library != nullptr) {
       const bool bound = v.log_entries == 0;
@@ -141,54 +141,62 @@ CheckResult CheckSoundLibraryMatrix(const Options& o) {
           std::to_string(checked) +
               " libraries; host calls the same with each, digest " +
               Hex(silent_digest),
-          ""};
+          "", false};
 }
 
 CheckResult CheckSoundLog(const Options& o) {
   ScratchFolder scratch;
+  const SoundLogTexts& texts = o.sound_log;
+  const std::string& log_file = texts.file;
   // A log that cannot be opened or created: a folder stands in its place.
   {
-    fs::create_directory(kLog);
+    fs::create_directory(log_file);
     Harness harness(o, false);
     for (int slot = 0; slot < 3; ++slot) harness.Destroy(harness.Create(slot));
-    EXPECT_OR_FAIL(fs::is_directory(kLog),
+    EXPECT_OR_FAIL(fs::is_directory(log_file),
                    "the folder in the log's place changed");
-    fs::remove(kLog);
+    fs::remove(log_file);
   }
   // An existing log is appended to, without a second header.
   {
     const std::string earlier = "an earlier run\n";
-    std::ofstream(kLog, std::ios::binary) << earlier;
+    std::ofstream(log_file, std::ios::binary) << earlier;
     {
       Harness harness(o, false);
       harness.Destroy(harness.Create(0));
     }
-    const std::string log = ReadFile(kLog);
+    const std::string log = ReadFile(log_file);
     EXPECT_OR_FAIL(log.rfind(earlier, 0) == 0,
                    "an existing sound log was not kept");
-    EXPECT_OR_FAIL(log.find(kHeader) == std::string::npos,
+    EXPECT_OR_FAIL(CountLines(log, texts.header) == 0,
                    "a header was written into an existing sound log");
-    EXPECT_OR_FAIL(CountSeparators(log) == 1,
+    EXPECT_OR_FAIL(CountLines(log, texts.separator) == 1,
                    "one vessel without sound wrote " +
-                       std::to_string(CountSeparators(log)) + " entries");
-    fs::remove(kLog);
+                       std::to_string(CountLines(log, texts.separator)) +
+                       " entries");
+    fs::remove(log_file);
   }
-  // Many vessels: the log stops at 101 messages per load of the module.
+  // Many vessels: the log stops at its cap per load of the module.
+  const int vessels = texts.cap + texts.cap / 2;
   int entries = 0;
   {
     Harness harness(o, false);
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < vessels; ++i)
       harness.Destroy(harness.Create(i % kMaxVessels));
-    const std::string log = ReadFile(kLog);
-    entries = CountSeparators(log);
-    EXPECT_OR_FAIL(log.rfind(kHeader, 0) == 0,
-                   "a new sound log does not start with its header");
+    const std::string log = ReadFile(log_file);
+    entries = CountLines(log, texts.separator);
+    EXPECT_OR_FAIL(StartsWithLine(log, texts.header),
+                   "a new sound log does not start with its header \"" +
+                       texts.header + "\"");
   }
-  const std::string figure =
-      "150 vessels without sound wrote " + std::to_string(entries) + " entries";
-  EXPECT_OR_FAIL(entries == 101, figure + ", not 101");
+  const std::string figure = std::to_string(vessels) +
+                             " vessels without sound wrote " +
+                             std::to_string(entries) + " entries";
+  EXPECT_OR_FAIL(entries == texts.cap,
+                 figure + ", not " + std::to_string(texts.cap) +
+                     " (--sound-log-cap gives a module's own cap)");
   return {Status::kPass, figure + "; unwritable folder and existing log fine",
-          ""};
+          "", false};
 }
 
 }  // namespace validator

@@ -2,9 +2,16 @@
 // with a figure; a failed expectation throws CheckFailure.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "validator/check_failure.h"
+#include "validator/check_runner.h"
+#include "validator/digest.h"
 #include "validator/harness.h"
+#include "validator/options.h"
+#include "validator/scratch_folder.h"
+#include "validator/value_source.h"
 
 namespace validator {
 
@@ -23,12 +30,16 @@ CheckResult CheckCallOrders(const Options& options);          // call_orders
 CheckResult CheckHostileValues(const Options& options);       // hostile
 CheckResult CheckKeys(const Options& options);                // call_orders
 CheckResult CheckSoak(const Options& options);                // hostile
-CheckResult CheckDeterminism(const Options& options);         // loading
+CheckResult CheckDeterminism(const Options& options);         // determinism
 CheckResult CheckSoundLibraryMatrix(const Options& options);  // sound
 CheckResult CheckSoundLog(const Options& options);            // sound
 CheckResult CheckHotPathHygiene(const Options& options);      // hygiene
 
-// One soak chunk, for replaying a failure: throws CheckFailure.
+// For checks that replay part of a run in a process of this program:
+// one soak chunk (throws CheckFailure), and a seeded session of host calls,
+// vessels created, stepped, keyed and destroyed at random, whose digest of
+// every recorded call it returns.
 void RunSoakChunk(const Options& options, std::uint64_t chunk_seed, long steps);
+std::uint64_t RecordedSession(const Options& options, std::uint64_t seed);
 
 }  // namespace validator

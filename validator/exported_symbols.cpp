@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "validator/check_runner.h"
+#include "validator/check_failure.h"
 
 namespace validator {
 namespace {

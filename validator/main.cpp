@@ -8,11 +8,16 @@
 #endif
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <random>
-#include <set>
+#include <type_traits>
 
 #include "validator/checks.h"
 #include "validator/report.h"
@@ -30,22 +35,33 @@ std::string SelfPath() {
 #endif
 }
 
-// This program with the options of this run, asked to run one check: how a
-// check gets a process of its own where there is no fork.
-std::vector<std::string> ChildCommand(const validator::Options& o,
-                                      const std::string& check) {
-  std::vector<std::string> command = {
-      o.self_path,     o.module_path,
-      "--run-check",   check,
-      "--seed",        std::to_string(o.seed),
-      "--sound-dir",   o.sound_dir,
-      "--cycles",      std::to_string(o.cycles),
-      "--soak-steps",  std::to_string(o.soak_steps),
-      "--command-keys"};
-  for (DWORD key : o.command_keys) command.push_back(std::to_string(key));
-  command.push_back("--bounded-animations");
-  for (unsigned a : o.bounded_animations) command.push_back(std::to_string(a));
-  return command;
+// A whole number from `low` to `high`, read as CLI11 reads it (0x for
+// hexadecimal): an empty or out-of-range value is refused with the range.
+template <typename T>
+CLI::Validator Whole(T low, T high) {
+  const std::string range = "a whole number from " + std::to_string(low) +
+                            " to " + std::to_string(high);
+  return CLI::Validator(
+      [low, high, range](std::string& input) -> std::string {
+        const std::string refused = "'" + input + "' is not " + range;
+        if (input.empty() || std::isspace(static_cast<unsigned char>(input[0])))
+          return refused;
+        char* end = nullptr;
+        errno = 0;
+        if constexpr (std::is_signed_v<T>) {
+          const long long value = std::strtoll(input.c_str(), &end, 0);
+          if (errno != 0 || *end != '\0' || value < low || value > high)
+            return refused;
+        } else {
+          if (input[0] == '-') return refused;
+          const unsigned long long value =
+              std::strtoull(input.c_str(), &end, 0);
+          if (errno != 0 || *end != '\0' || value < low || value > high)
+            return refused;
+        }
+        return "";
+      },
+      range);
 }
 
 }  // namespace
@@ -56,44 +72,94 @@ int main(int argc, char** argv) {
       "Checks a vessel module binary against the host contract: its exports, "
       "load and unload cycles, call orders, hostile host values, keys, a "
       "seeded soak, determinism, the sound library and its log, and the "
-      "hot path. Exits non-zero if any check fails."};
+      "hot path. Exits 1 if any check fails, 2 if it cannot check."};
   // Paths may begin with a slash, also on Windows.
   app.allow_windows_style_options(false);
+  using u64 = std::uint64_t;
+  const u64 any_u64 = std::numeric_limits<u64>::max();
   Options o;
   o.sound_dir = VALIDATOR_SOUND_DIR;
   std::string module, json;
   std::vector<std::string> only;
-  std::uint64_t seed = 0, digest_seed = 0, soak_chunk = 0;
+  u64 seed = 0, digest_seed = 0, soak_chunk = 0;
   std::vector<unsigned> command_keys, bounded;
   app.add_option("module", module, "the vessel module to check")->required();
   CLI::Option* seed_given =
-      app.add_option("--seed", seed, "seed of a run to replay");
+      app.add_option("--seed", seed, "seed of a run to replay")
+          ->check(Whole<u64>(0, any_u64));
   app.add_option("--json", json, "also write the report as JSON to this file");
   app.add_option("--check", only, "run only these checks (by id)");
   app.add_option("--sound-dir", o.sound_dir,
                  "folder of the stand-in sound library and its variants")
       ->capture_default_str();
   app.add_option("--cycles", o.cycles, "load and unload cycles")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Whole(2, 1000000));
   app.add_option("--soak-steps", o.soak_steps, "steps of the seeded soak")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Whole(1L, 1000000000L));
   app.add_option("--timeout", o.timeout_s, "seconds each check may take")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Whole(1, 7 * 24 * 3600));
   app.add_option("--command-keys", command_keys,
-                 "key codes the module consumes (default 0x0B 0x22 0x24)");
-  app.add_option(
-      "--bounded-animations", bounded,
-      "animations whose states are positions in 0..1 (default 1 16)");
+                 "key codes the module consumes (default " +
+                     KeyList(o.command_keys) + ")")
+      ->check(Whole(0u, 255u));
+  app.add_option("--bounded-animations", bounded,
+                 "animations whose states are positions in 0..1 (default 1 16)")
+      ->check(Whole(0u, std::numeric_limits<unsigned>::max()));
   CLI::Option* soak_chunk_given =
       app.add_option("--soak-chunk", soak_chunk,
-                     "replay one soak chunk by the seed a failure printed");
-  // For the determinism check: a recorded session in a fresh process.
-  CLI::Option* digest_given =
-      app.add_option("--digest-session", digest_seed)->group("");
-  std::string run_check, result_file;
+                     "replay one soak chunk by the seed a failure printed")
+          ->check(Whole<u64>(0, any_u64));
+  // The sound log the module keeps when it cannot play sound: the Zelvar's
+  // by default, another module's given here.
+  const std::string log_group = "Sound log (another module's own)";
+  app.add_option("--sound-log", o.sound_log.file, "its file name")
+      ->capture_default_str()
+      ->group(log_group);
+  app.add_option("--sound-log-header", o.sound_log.header,
+                 "the first line of a new log")
+      ->capture_default_str()
+      ->group(log_group);
+  app.add_option("--sound-log-separator", o.sound_log.separator,
+                 "the line that ends each entry")
+      ->capture_default_str()
+      ->group(log_group);
+  app.add_option("--sound-log-no-library", o.sound_log.no_library,
+                 "what it says when there is no sound library")
+      ->capture_default_str()
+      ->group(log_group);
+  app.add_option("--sound-log-missing-export", o.sound_log.missing_export,
+                 "what it says when the library lacks an export")
+      ->capture_default_str()
+      ->group(log_group);
+  app.add_option("--sound-log-missing-id", o.sound_log.missing_sound_id,
+                 "what it says when the library lacks GetVesselSoundID3")
+      ->capture_default_str()
+      ->group(log_group);
+  app.add_option("--sound-log-cap", o.sound_log.cap,
+                 "entries one load of the module writes at most")
+      ->capture_default_str()
+      ->check(Whole(1, 100000))
+      ->group(log_group);
+  // For the determinism check: a recorded session in a fresh process,
+  // writing its digest to a file.
+  CLI::Option* digest_given = app.add_option("--digest-session", digest_seed)
+                                  ->check(Whole<u64>(0, any_u64))
+                                  ->group("");
+  std::string digest_file, run_check, result_file;
+  app.add_option("--digest-file", digest_file)->group("");
   app.add_option("--run-check", run_check)->group("");
   app.add_option("--result-file", result_file)->group("");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 2;
+  }
 
   if (!std::filesystem::exists(module)) {
     std::fprintf(stderr, "vessel-validator: %s: no such file\n",
@@ -118,8 +184,11 @@ int main(int argc, char** argv) {
   try {
     if (*digest_given) {
       ScratchFolder scratch;
-      std::printf("%s\n", Hex(RecordedSession(o, digest_seed)).c_str());
-      return 0;
+      const std::string digest = Hex(RecordedSession(o, digest_seed));
+      std::ofstream out(digest_file, std::ios::binary);
+      out << digest << "\n";
+      out.close();
+      return out ? 0 : 3;
     }
     if (*soak_chunk_given) {
       ScratchFolder scratch;
@@ -145,37 +214,64 @@ int main(int argc, char** argv) {
     }
     return 2;
   }
+  EndChecksOnSignals();
   std::printf("vessel-validator %s\nseed %llu (replay with --seed %llu)\n",
               o.module_path.c_str(), static_cast<unsigned long long>(o.seed),
               static_cast<unsigned long long>(o.seed));
   std::fflush(stdout);
   std::vector<CheckRecord> records;
-  int failed = 0;
+  int passed = 0, failed = 0, skipped = 0;
+  // Set once the module turns out not to be usable: the checks after that
+  // are not run, so that it fails once, clearly.
+  std::string not_run;
   for (const Check& check : AllChecks()) {
     if (!only.empty() &&
         std::find(only.begin(), only.end(), check.id) == only.end()) {
       continue;
     }
-    const auto start = std::chrono::steady_clock::now();
-    CheckRecord record{check.id, check.title,
-                       RunIsolated([&] { return check.run(o); },
-                                   ChildCommand(o, check.id), o.timeout_s),
-                       0.0};
-    record.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-            .count();
-    failed += record.result.status != Status::kPass;
-    std::printf("  %-5s  %-24s %s  (%.1f s)\n",
-                StatusName(record.result.status), check.title,
-                record.result.figure.c_str(), record.seconds);
-    if (!record.result.detail.empty()) {
-      std::printf("         %s\n", record.result.detail.c_str());
+    CheckRecord record{check.id, check.title, {}, 0.0};
+    if (!not_run.empty()) {
+      record.result = {Status::kSkip, "", not_run, false};
+    } else {
+      const auto start = std::chrono::steady_clock::now();
+      std::vector<std::string> child_command = OptionArguments(o);
+      child_command.insert(child_command.end(), {"--run-check", check.id});
+      record.result =
+          RunIsolated([&] { return check.run(o); }, child_command, o.timeout_s);
+      record.seconds = std::chrono::duration<double>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+      // A module that does not load, or dies loading, fails once.
+      const bool load_failed = std::string(check.id) == "load" &&
+                               (record.result.status == Status::kCrash ||
+                                record.result.status == Status::kHang);
+      if (record.result.module_unusable || load_failed) {
+        not_run = std::string("not run: the module cannot be used (see ") +
+                  check.title + ")";
+      }
+    }
+    passed += record.result.status == Status::kPass;
+    skipped += record.result.status == Status::kSkip;
+    failed += record.result.status != Status::kPass &&
+              record.result.status != Status::kSkip;
+    if (record.result.status == Status::kSkip) {
+      std::printf("  %-5s  %-24s %s\n", StatusName(record.result.status),
+                  check.title, record.result.detail.c_str());
+    } else {
+      std::printf("  %-5s  %-24s %s  (%.1f s)\n",
+                  StatusName(record.result.status), check.title,
+                  record.result.figure.c_str(), record.seconds);
+      if (!record.result.detail.empty()) {
+        std::printf("         %s\n", record.result.detail.c_str());
+      }
     }
     std::fflush(stdout);
     records.push_back(std::move(record));
   }
-  std::printf("%zu checks: %zu passed, %d failed\n", records.size(),
-              records.size() - static_cast<std::size_t>(failed), failed);
+  std::printf("%zu %s: %d passed, %d failed", records.size(),
+              records.size() == 1 ? "check" : "checks", passed, failed);
+  if (skipped > 0) std::printf(", %d skipped", skipped);
+  std::printf("\n");
   if (!json.empty() && !WriteJsonReport(json, o.module_path, o.seed, records)) {
     std::fprintf(stderr, "vessel-validator: %s: cannot write the report\n",
                  json.c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/date_int.h"
+
 namespace validator {
 
 ProbeBackend::ProbeBackend(std::vector<unsigned> bounded_animations)
@@ -19,7 +21,8 @@ void ProbeBackend::Reset(int slot) {
   w.animations_created = 0;
   w.meshes = 0;
   w.bounded_violations = 0;
-  w.worst_position = 0.0;
+  w.first_violation_animation = 0;
+  w.first_violation_position = 0.0;
   w.non_finite_touchdown = 0;
 }
 
@@ -34,7 +37,8 @@ void* ProbeBackend::NextHandle() {
   return reinterpret_cast<void*>(next_handle_);
 }
 
-int ProbeBackend::Date2Int(const char*) { return 60425; }
+// The version a module reports is the one a flight host shows for it.
+int ProbeBackend::Date2Int(const char* date) { return DateInt(date); }
 
 AIRFOILHANDLE ProbeBackend::CreateAirfoil(OBJHANDLE v, AIRFOIL_ORIENTATION o,
                                           const VECTOR3&, AirfoilCoeffFunc f,
@@ -106,8 +110,10 @@ bool ProbeBackend::SetAnimation(OBJHANDLE v, UINT anim, double state) {
   w->animations[anim] = state;
   if (std::find(bounded_.begin(), bounded_.end(), anim) != bounded_.end() &&
       !(state >= 0.0 && state <= 1.0)) {
-    ++w->bounded_violations;
-    w->worst_position = state;
+    if (w->bounded_violations++ == 0) {
+      w->first_violation_animation = anim;
+      w->first_violation_position = state;
+    }
   }
   return true;
 }

@@ -33,7 +33,8 @@ struct VesselWatch {
   int animations_created = 0;
   int meshes = 0;
   long bounded_violations = 0;  // positions set outside 0..1
-  double worst_position = 0.0;
+  UINT first_violation_animation = 0;
+  double first_violation_position = 0.0;
   long non_finite_touchdown = 0;
 };
 
