@@ -4,7 +4,6 @@
 //   BM_VerticalLiftCoeff, BM_HorizontalLiftCoeff  vs  BM_InducedDragCall
 //   BM_PostStep                                   vs  BM_PostStepHostCalls
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/hosting/sound_library.h"
+#include "host/hosting/vessel_module.h"
 #include "host/recorder/recording_backend.h"
 #include "orbiter/host_backend.h"
 
@@ -44,34 +45,26 @@ class BenchHost final : public orbiter_host::HostBackend {
 
 OBJHANDLE const kVessel = reinterpret_cast<OBJHANDLE>(0x10);
 
-// The host has the sound library loaded, so the cues reach it.
+// The host has the sound library loaded, so the cues reach it; the module
+// registers with the host as it loads, so the back end goes in first.
 struct LoadedZelvar {
-  explicit LoadedZelvar(orbiter_host::HostBackend* backend) {
-    sound = dlopen(SOUND_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    orbiter_host::InstallHostBackend(backend);
-    module = dlopen(ZELVAR_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      std::fprintf(stderr, "%s\n", dlerror());
-      std::exit(1);
-    }
-    auto init =
-        reinterpret_cast<VESSEL* (*)(OBJHANDLE, int)>(dlsym(module, "ovcInit"));
-    exit = reinterpret_cast<void (*)(VESSEL*)>(dlsym(module, "ovcExit"));
-    zelvar = static_cast<VESSEL2*>(init(kVessel, 1));
+  explicit LoadedZelvar(orbiter_host::HostBackend* backend)
+      : sound(SOUND_LIBRARY),
+        installed((orbiter_host::InstallHostBackend(backend), true)),
+        module(ZELVAR_MODULE),
+        zelvar(module.Create(kVessel, 1)) {
     zelvar->clbkSetClassCaps(nullptr);
     zelvar->clbkPostCreation();
   }
   ~LoadedZelvar() {
-    exit(zelvar);
-    dlclose(module);
+    module.Destroy(zelvar);
     orbiter_host::InstallHostBackend(nullptr);
-    if (sound != nullptr) dlclose(sound);
   }
 
-  void* sound = nullptr;
-  void* module = nullptr;
-  void (*exit)(VESSEL*) = nullptr;
-  VESSEL2* zelvar = nullptr;
+  hosting::SoundLibrary sound;
+  bool installed;
+  hosting::VesselModule module;
+  VESSEL2* zelvar;
 };
 
 // Angles swept across the whole circle, known to the compiler only at run

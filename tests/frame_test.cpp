@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/hosting/allocation_counter.h"
+#include "host/hosting/exported_symbols.h"
 #include "tests/support/module_fixture.h"
-#include "validator/allocation_counter.h"
-#include "validator/exported_symbols.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 std::vector<std::string> DefinedExports(const std::string& path) {
-  std::vector<std::string> names = validator::ExportedSymbols(path);
+  std::vector<std::string> names = hosting::ExportedSymbols(path);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -35,7 +35,7 @@ TEST(WindowsDllTest, NeedNothingBeyondWindowsAndTheHost) {
 #if defined(_WIN32)
   auto needs = [](const std::string& path) {
     std::vector<std::string> names;
-    for (std::string name : validator::ImportedLibraries(path)) {
+    for (std::string name : hosting::ImportedLibraries(path)) {
       for (char& c : name) c = static_cast<char>(std::tolower(c));
       names.push_back(name);
     }

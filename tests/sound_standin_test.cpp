@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/hosting/exported_symbols.h"
 #include "sound/orbiter_sound_api.h"
 #include "tests/support/module_fixture.h"
-#include "validator/exported_symbols.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ TEST(SoundStandInExportsTest, EachVariantLacksOnlyItsOmission) {
     }
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> exported =
-        validator::ExportedSymbols(SoundLibraryPath(v.name));
+        hosting::ExportedSymbols(SoundLibraryPath(v.name));
     std::sort(exported.begin(), exported.end());
     EXPECT_THAT(exported, ElementsAreArray(expected));
   }

@@ -12,10 +12,11 @@
 #include <set>
 #include <thread>
 
+#include "host/hosting/allocation_counter.h"
+#include "host/hosting/exported_symbols.h"
+#include "host/hosting/load_error.h"
 #include "platform/host/shared_library.h"
-#include "validator/allocation_counter.h"
 #include "validator/checks.h"
-#include "validator/exported_symbols.h"
 
 namespace validator {
 namespace {
@@ -73,10 +74,10 @@ CheckResult CheckLoadAndExports(const Options& o) {
   }
   std::vector<std::string> exported;
   try {
-    exported = ExportedSymbols(o.module_path);
-  } catch (const CheckFailure& failure) {
+    exported = hosting::ExportedSymbols(o.module_path);
+  } catch (const hosting::LoadError& error) {
     platform::CloseLibrary(handle);
-    Unusable(failure.detail);
+    Unusable(error.what());
   }
   std::sort(exported.begin(), exported.end());
   std::string missing, extra;

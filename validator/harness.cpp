@@ -1,6 +1,6 @@
 #include "validator/harness.h"
 
-#include "validator/allocation_counter.h"
+#include "host/hosting/allocation_counter.h"
 
 namespace validator {
 

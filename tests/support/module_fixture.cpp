@@ -4,10 +4,10 @@
 #include <random>
 #include <sstream>
 
+#include "host/hosting/allocation_counter.h"
 #include "sound_standin/sound_standin.h"
 #include "sound_standin/standin_path.h"
 #include "tests/support/recorded_states.h"
-#include "validator/allocation_counter.h"
 
 std::string ModulePath(const std::string& deliverable) {
   return std::string(ZELVAR_MODULE_DIR) + "/" + deliverable + kModuleExtension;

@@ -1,4 +1,4 @@
-#include "validator/exported_symbols.h"
+#include "host/hosting/exported_symbols.h"
 
 #if !defined(_WIN32)
 #include <elf.h>
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "validator/check_failure.h"
+#include "host/hosting/load_error.h"
 
-namespace validator {
+namespace hosting {
 namespace {
 
 template <typename T>
@@ -27,7 +27,7 @@ template <typename T>
 T Read(const std::vector<char>& file, std::size_t offset,
        const std::string& path) {
   const T* value = At<T>(file, offset);
-  if (value == nullptr) throw CheckFailure{path + ": damaged export table"};
+  if (value == nullptr) throw LoadError(path + ": damaged export table");
   T copy;
   std::memcpy(&copy, value, sizeof copy);
   return copy;
@@ -41,7 +41,7 @@ class PeFile {
       : file_(file), path_(path) {
     const auto pe = Read<std::uint32_t>(file, 0x3C, path);
     if (Read<std::uint32_t>(file, pe, path) != 0x00004550) {  // "PE\0\0"
-      throw CheckFailure{path + ": not a PE file"};
+      throw LoadError(path + ": not a PE file");
     }
     const std::size_t coff = pe + 4;
     sections_ = Read<std::uint16_t>(file, coff + 2, path);
@@ -78,7 +78,7 @@ class PeFile {
         return raw + (rva - address);
       }
     }
-    throw CheckFailure{path_ + ": damaged PE file"};
+    throw LoadError(path_ + ": damaged PE file");
   }
 
   const std::vector<char>& file_;
@@ -104,7 +104,7 @@ std::vector<std::string> PeExports(const std::vector<char>& file,
 
 std::vector<char> ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw CheckFailure{path + ": cannot be read"};
+  if (!in) throw LoadError(path + ": cannot be read");
   return std::vector<char>((std::istreambuf_iterator<char>(in)),
                            std::istreambuf_iterator<char>());
 }
@@ -132,26 +132,26 @@ std::vector<std::string> ExportedSymbols(const std::string& path) {
     return PeExports(file, path);
   }
 #if defined(_WIN32)
-  throw CheckFailure{path + ": not a DLL"};
+  throw LoadError(path + ": not a DLL");
 #else
   const auto* header = At<Elf64_Ehdr>(file, 0);
   if (header == nullptr || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
       header->e_ident[EI_CLASS] != ELFCLASS64) {
-    throw CheckFailure{path + ": not a 64-bit ELF shared library"};
+    throw LoadError(path + ": not a 64-bit ELF shared library");
   }
   const auto* sections = At<Elf64_Shdr>(file, header->e_shoff, header->e_shnum);
-  if (sections == nullptr) throw CheckFailure{path + ": damaged section table"};
+  if (sections == nullptr) throw LoadError(path + ": damaged section table");
   std::vector<std::string> names;
   for (int s = 0; s < header->e_shnum; ++s) {
     if (sections[s].sh_type != SHT_DYNSYM) continue;
     if (sections[s].sh_link >= header->e_shnum) {
-      throw CheckFailure{path + ": damaged dynamic symbol table"};
+      throw LoadError(path + ": damaged dynamic symbol table");
     }
     const Elf64_Shdr& strings = sections[sections[s].sh_link];
     const std::size_t count = sections[s].sh_size / sizeof(Elf64_Sym);
     const auto* symbols = At<Elf64_Sym>(file, sections[s].sh_offset, count);
     if (symbols == nullptr) {
-      throw CheckFailure{path + ": damaged dynamic symbol table"};
+      throw LoadError(path + ": damaged dynamic symbol table");
     }
     for (std::size_t i = 0; i < count; ++i) {
       const Elf64_Sym& sym = symbols[i];
@@ -172,4 +172,4 @@ std::vector<std::string> ExportedSymbols(const std::string& path) {
 #endif
 }
 
-}  // namespace validator
+}  // namespace hosting

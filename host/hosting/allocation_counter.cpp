@@ -1,4 +1,4 @@
-#include "validator/allocation_counter.h"
+#include "host/hosting/allocation_counter.h"
 
 #include <atomic>
 #include <cerrno>

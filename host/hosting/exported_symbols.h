@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace validator {
+namespace hosting {
 
 // The names a library exports: for an ELF shared object its defined global
 // and weak symbols of default visibility, for a Windows DLL the names in its
-// export directory. Throws CheckFailure naming the file if it is neither.
+// export directory. Throws LoadError naming the file if it is neither.
 std::vector<std::string> ExportedSymbols(const std::string& path);
 
 // The DLLs a Windows DLL or program imports from, by name as it lists
-// them. Throws CheckFailure if the file is not a PE file.
+// them. Throws LoadError if the file is not a PE file.
 std::vector<std::string> ImportedLibraries(const std::string& path);
 
-}  // namespace validator
+}  // namespace hosting
