@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/json_string.h"
 #include "flight_host/flight_error.h"
@@ -20,6 +21,16 @@ std::vector<const Column*> ReplayColumns() {
     if (c.output & Column::kReplay) columns.push_back(&c);
   }
   return columns;
+}
+
+// Samples are kept in single precision, half the memory of a long flight,
+// and finer than the page shows; a module's animation state may be any
+// double, so it is brought into float's range first (a cast from beyond it
+// would be undefined).
+float Stored(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(std::clamp(value, -kMax, kMax));
 }
 
 const std::vector<const Column*>& Columns() {
@@ -130,7 +141,7 @@ std::string WorldJson(const World& world) {
 
 ReplayTrack::ReplayTrack(const SimulatedVessel& vessel,
                          const std::string& module_path, int module_version)
-    : columns_(1 + Columns().size()),
+    : columns_(Columns().size()),
       animations_(vessel.description.animations.size()),
       clock_(kReplayRateHz) {
   definition_ = "\"name\":" + JsonString(vessel.name) +
@@ -153,13 +164,13 @@ void ReplayTrack::Take(double t_s, const SampleSource& source) {
   camera_offset_ = description.camera_offset;
   camera_direction_ = description.camera_direction;
   camera_range_ = description.camera_range;
-  columns_[0].push_back(t_s);
+  times_.push_back(t_s);
   for (std::size_t i = 0; i < Columns().size(); ++i) {
-    columns_[i + 1].push_back(Columns()[i]->read(source));
+    columns_[i].push_back(Stored(Columns()[i]->read(source)));
   }
   const std::vector<double>& states = source.vessel.description.animations;
   for (std::size_t i = 0; i < animations_.size(); ++i) {
-    animations_[i].push_back(i < states.size() ? states[i] : 0.0);
+    animations_[i].push_back(Stored(i < states.size() ? states[i] : 0.0));
   }
 }
 
@@ -178,32 +189,45 @@ void ReplayTrack::Mesh(double t_s, std::size_t index, const std::string& name) {
              ",\"name\":" + JsonString(name) + "}";
 }
 
-std::string ReplayTrack::Json() const {
-  std::string out = "{" + definition_ + ",\"samples\":{\"t_s\":[";
-  auto append_list = [&out](const std::vector<double>& values, int decimals) {
+void ReplayTrack::WriteJson(std::FILE* out) const {
+  // Written in pieces as it is made: a long flight's data is tens of
+  // megabytes, and a copy of it in memory would double the host's peak.
+  std::string text = "{" + definition_ + ",\"samples\":{\"t_s\":[";
+  const auto flush = [&](bool always) {
+    if (!always && text.size() < (1u << 16)) return;
+    std::fwrite(text.data(), 1, text.size(), out);
+    text.clear();
+  };
+  const auto list = [&](const auto& values, int decimals) {
     for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i > 0) out += ',';
-      AppendNumber(out, values[i], decimals);
+      if (i > 0) text += ',';
+      AppendNumber(text, values[i], decimals);
+      flush(false);
     }
   };
-  append_list(columns_[0], kReplayTimeDecimals);
-  out += "]";
+  list(times_, kReplayTimeDecimals);
+  text += "]";
   for (std::size_t i = 0; i < Columns().size(); ++i) {
-    out += ",\"";
-    out += Columns()[i]->name;
-    out += "\":[";
-    append_list(columns_[i + 1], Columns()[i]->replay_decimals);
-    out += "]";
+    text += ",\"";
+    text += Columns()[i]->name;
+    text += "\":[";
+    list(columns_[i], Columns()[i]->replay_decimals);
+    text += "]";
   }
-  out += "},\"animation_states\":[";
+  text += "},\"animation_states\":[";
   for (std::size_t i = 0; i < animations_.size(); ++i) {
-    out += i > 0 ? ",[" : "[";
-    append_list(animations_[i], kReplayAnimationDecimals);
-    out += "]";
+    text += i > 0 ? ",[" : "[";
+    list(animations_[i], kReplayAnimationDecimals);
+    text += "]";
   }
-  out += "],\"marks\":[" + marks_ + "],\"meshes\":[" + meshes_ + "]";
-  out += ",\"camera\":{\"offset_m\":" + Vector(camera_offset_) +
-         ",\"direction\":" + Vector(camera_direction_);
+  text += "],\"marks\":[" + marks_ + "],\"meshes\":[" + meshes_ + "]";
+  text += ",\"camera\":" + CameraJson() + "}";
+  flush(true);
+}
+
+std::string ReplayTrack::CameraJson() const {
+  std::string out = "{\"offset_m\":" + Vector(camera_offset_) +
+                    ",\"direction\":" + Vector(camera_direction_);
   const char* limits[] = {"left_rad", "right_rad", "up_rad", "down_rad"};
   for (std::size_t i = 0; i < camera_range_.size(); ++i) {
     out += ",\"";
@@ -211,7 +235,7 @@ std::string ReplayTrack::Json() const {
     out += "\":";
     AppendNumber(out, camera_range_[i], 6);
   }
-  return out + "}}";
+  return out + "}";
 }
 
 std::unique_ptr<hosting::OutputFile> WriteReplayPage(
@@ -226,18 +250,17 @@ std::unique_ptr<hosting::OutputFile> WriteReplayPage(
       script_at == std::string_view::npos || script_at < data_at) {
     throw FlightError(path + ": the replay page template is damaged");
   }
-  std::string data = "{\"title\":" + JsonString(title) + ",\"vessels\":[";
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    data += (i > 0 ? "," : "") + tracks[i]->Json();
-  }
-  data += "],\"focus_vessel\":0,\"world\":" + WorldJson(world) + "}";
-
   auto file = std::make_unique<hosting::OutputFile>(path);
   auto put = [&file](std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), file->stream());
   };
   put(page.substr(0, data_at));
-  put(data);
+  put("{\"title\":" + JsonString(title) + ",\"vessels\":[");
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (i > 0) put(",");
+    tracks[i]->WriteJson(file->stream());
+  }
+  put("],\"focus_vessel\":0,\"world\":" + WorldJson(world) + "}");
   put(page.substr(data_at + data_slot.size(),
                   script_at - data_at - data_slot.size()));
   put(kReplayScript);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,16 +38,19 @@ class ReplayTrack {
   void Mesh(double t_s, std::size_t index, const std::string& name);
 
   // The vessel's part of the page's data, as a JSON object.
-  std::string Json() const;
+  void WriteJson(std::FILE* out) const;
+  // Where the module placed the cockpit camera last, as JSON.
+  std::string CameraJson() const;
 
  private:
   void Take(double t_s, const SampleSource& source);
 
   std::string definition_;  // name, module and animations, as JSON
-  std::vector<std::vector<double>> columns_;
-  std::vector<std::vector<double>> animations_;
-  std::string marks_;   // JSON objects, comma separated
-  std::string meshes_;  // JSON objects, comma separated
+  std::vector<double> times_;
+  std::vector<std::vector<float>> columns_;     // one per replay column
+  std::vector<std::vector<float>> animations_;  // one per animation
+  std::string marks_;                           // JSON objects, comma separated
+  std::string meshes_;                          // JSON objects, comma separated
   // The cockpit camera as the module last placed it (it places it again
   // when it loads its virtual cockpit).
   Vector3d camera_offset_ = Vector3d::Zero();
