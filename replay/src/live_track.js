@@ -44,7 +44,8 @@ export class LiveTrack extends VesselTrack {
     const times = this.times;
     if (times.length > 0 && t < times[times.length - 1]) this.reset();
     const n = times.length;
-    const index = n >= 2 && t - times[n - 2] < HISTORY_STEP_S ? n - 1 : n;
+    // The latest sample moves on until it is a step past the one before.
+    const index = n >= 2 && times[n - 1] - times[n - 2] < HISTORY_STEP_S ? n - 1 : n;
     const s = this.samples;
     s.t_s[index] = t;
     for (const [name, value] of Object.entries(sample || {})) {

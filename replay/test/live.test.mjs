@@ -17,7 +17,10 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { HOST_CONTROLS, MODULE_KEYS, SCAN_CODES } from '../src/controls.js';
+import {
+  HOST_CONTROLS, MODULE_KEYS, PilotControls, SCAN_CODES, nextTimeStep,
+} from '../src/controls.js';
+import { HISTORY_STEP_S, LiveTrack } from '../src/live_track.js';
 
 const flightHost = process.env.FLIGHT_HOST;
 const demoServer = process.env.LIVE_DEMO_SERVER;
@@ -142,6 +145,47 @@ test('no host control takes a key the module uses, and every control key has a c
   }
   // The module's keys, as the host knows them.
   assert.deepEqual(MODULE_KEYS.map((k) => SCAN_CODES[k.keys[0]]), [0x22, 0x0B, 0x24]);
+});
+
+test('a live track keeps a sample a tenth of a second and always the latest state', () => {
+  const track = new LiveTrack({ name: 'Zelvar', module: 'm', module_version: 1,
+    animations: [{ initial: 0.5, components: [] }] });
+  for (let frame = 0; frame <= 60; ++frame) {
+    const t = frame / 60;
+    track.push(t, { airspeed_mps: 10 * t, throttle: 0.5 }, frame === 30 ? [] : [t], [null, 'blades']);
+  }
+  const times = track.times;
+  assert.equal(times[times.length - 1], 1);
+  assert.ok(times.length >= 1 / HISTORY_STEP_S && times.length <= 1 / HISTORY_STEP_S + 2, `${times.length} samples`);
+  for (let i = 1; i < times.length - 1; ++i) assert.ok(times[i] - times[i - 1] >= HISTORY_STEP_S - 1e-9);
+  assert.equal(track.stateAt(1).airspeed, 10);
+  assert.equal(track.samples.throttle[times.length - 1], 0.5);  // a column the replay lacks
+  assert.equal(track.stateAt(1).altitude, 0);  // a column the state lacks
+  assert.deepEqual(track.meshes, [{ t: 0, index: 1, name: 'blades' }]);
+  // The host flying the scenario again starts the track again.
+  track.addMark({ t: 0.5, kind: 'sound', label: 'Zelvar-Gear.wav' });
+  track.push(0, { airspeed_mps: 0 }, [0]);
+  assert.deepEqual([track.times.length, track.marks.length, track.stateAt(0).airspeed], [1, 0, 0]);
+});
+
+test('held keys move the controls at their rates; the stick centres, the throttle stays', () => {
+  const controls = new PilotControls();
+  controls.held.add('ArrowDown');
+  controls.held.add('PageUp');
+  controls.tick(0.2);
+  assert.ok(Math.abs(controls.values.elevator - 0.3) < 1e-9);
+  assert.ok(Math.abs(controls.values.throttle - 0.08) < 1e-9);
+  assert.deepEqual(controls.message(), { type: 'controls', elevator: 0.3, aileron: 0, rudder: 0, throttle: 0.08, brakes: 0 });
+  assert.equal(controls.message(), null, 'nothing moved since');
+  controls.held.clear();
+  controls.tick(1);
+  assert.equal(controls.values.elevator, 0);
+  assert.ok(Math.abs(controls.values.throttle - 0.08) < 1e-9);
+  // A gamepad stick off centre wins; within its dead zone it leaves the keys be.
+  controls.tick(0.1, [{ connected: true, axes: [0.5, 0.02, 0, 0], buttons: [] }]);
+  assert.deepEqual([controls.values.aileron, controls.values.elevator], [0.5, 0]);
+  assert.deepEqual([nextTimeStep(1, 1), nextTimeStep(10, 1), nextTimeStep(100, 1), nextTimeStep(3, -1), nextTimeStep(1, -1)],
+    [2, 100, 100, 2, 1]);
 });
 
 describe('the pilot', () => {

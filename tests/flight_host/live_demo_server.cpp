@@ -36,7 +36,8 @@ int AnimationMoving(const json& vessel, int mesh, int group) {
   const json& animations = vessel["animations"];
   for (std::size_t a = 0; a < animations.size(); ++a) {
     for (const json& c : animations[a]["components"]) {
-      if (c["mesh"] == mesh && !c["groups"].empty() && c["groups"][0] == group) {
+      if (c["mesh"] == mesh && !c["groups"].empty() &&
+          c["groups"][0] == group) {
         return static_cast<int>(a);
       }
     }
@@ -75,22 +76,24 @@ int main(int argc, char** argv) {
   app.add_option("--flight", flight_path,
                  "a flight message's JSON: {\"vessels\":[definitions]}");
   app.add_option("--sounds", sounds_dir, "a folder of WAVs to serve");
-  app.add_option("--rate", rate_hz, "states a second")->check(CLI::Range(1, 1000));
+  app.add_option("--rate", rate_hz, "states a second")
+      ->check(CLI::Range(1, 1000));
   app.add_option("--seconds", seconds, "stop after this long");
   CLI11_PARSE(app, argc, argv);
 
   try {
     json flight = {{"vessels", json::array({{{"name", "Toy"},
-                                               {"module", "toy"},
-                                               {"module_version", 0},
-                                               {"animations", json::array()}}})}};
+                                             {"module", "toy"},
+                                             {"module_version", 0},
+                                             {"animations", json::array()}}})}};
     if (!flight_path.empty()) flight = json::parse(ReadFile(flight_path));
     flight["type"] = "flight";
     if (!flight.contains("title")) flight["title"] = "Live demo";
     options.page_html = live::LivePage(flight["title"].get<std::string>());
     options.sounds = live::EmbeddedSounds();
     if (!sounds_dir.empty()) {
-      for (const auto& entry : std::filesystem::directory_iterator(sounds_dir)) {
+      for (const auto& entry :
+           std::filesystem::directory_iterator(sounds_dir)) {
         if (entry.path().extension() == ".wav") {
           options.sounds[entry.path().filename().string()] =
               ReadFile(entry.path().string());
@@ -173,7 +176,8 @@ int main(int argc, char** argv) {
       const double dt = flying ? step.count() * acceleration : 0.0;
       toy.t += dt;
       toy.airspeed += (toy.throttle * 8.0 - 0.02 * toy.airspeed -
-                       toy.brakes * 3.0 * (toy.airspeed > 0)) * dt;
+                       toy.brakes * 3.0 * (toy.airspeed > 0)) *
+                      dt;
       toy.airspeed = std::max(0.0, toy.airspeed);
       toy.heading += (toy.aileron * 10.0 + toy.rudder * 5.0) * dt;
       const double heading_rad = toy.heading * M_PI / 180.0;
@@ -214,13 +218,13 @@ int main(int argc, char** argv) {
                      {{"inputs", toy.inputs},
                       {"last_key", toy.last_key},
                       {"last_down", toy.last_down}}},
-                    {"vessels",
-                     json::array({{{"name", vessel["name"]},
-                                   {"sample", sample},
-                                   {"animations", animations},
-                                   {"meshes", json::array()}}})}};
+                    {"vessels", json::array({{{"name", vessel["name"]},
+                                              {"sample", sample},
+                                              {"animations", animations},
+                                              {"meshes", json::array()}}})}};
       server.Publish(std::make_shared<const std::string>(state.dump()));
-      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
+      next +=
+          std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
       std::this_thread::sleep_until(next);
     }
     // The pages get the end before the server closes them.
