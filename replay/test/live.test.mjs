@@ -360,6 +360,18 @@ if (process.env.LIVE_LATENCY) {
       await page.keyboard.up('h');
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
+    // The page's frame time: software WebGL in headless Chromium is slow,
+    // and a state waits for the frame being drawn.
+    const frameMs = await page.evaluate(() => new Promise((resolve) => {
+      const stamps = [];
+      const tick = (now) => {
+        stamps.push(now);
+        if (stamps.length < 60) requestAnimationFrame(tick);
+        else resolve((stamps[59] - stamps[0]) / 59);
+      };
+      requestAnimationFrame(tick);
+    }));
+    console.log(`frame time ${frameMs.toFixed(1)} ms`);
     const times = (await page.evaluate(() => window.latency)).sort((a, b) => a - b);
     const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
     console.log(`key to echo over ${times.length} presses: median ${at(0.5).toFixed(1)} ms, p99 ${at(0.99).toFixed(1)} ms, max ${times[times.length - 1].toFixed(1)} ms`);
