@@ -90,8 +90,13 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
         refilled_(std::chrono::steady_clock::now()) {}
 
   void Run(http::request<http::string_body> request) {
-    ws_.set_option(
-        websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A watcher may say nothing for hours: pings keep it, and a page whose
+    // machine has gone is dropped after the idle timeout.
+    auto timeout =
+        websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeout.idle_timeout = std::chrono::seconds(30);
+    timeout.keep_alive_pings = true;
+    ws_.set_option(timeout);
     ws_.set_option(
         websocket::stream_base::decorator([](websocket::response_type& res) {
           res.set(http::field::server, kServerName);
