@@ -66,7 +66,7 @@ export function startLive(documentRef, settings) {
   const sounds = new LiveSounds(documentRef);
 
   const live = {
-    role: null, hasPilot: false, connected: false, ended: null,
+    role: null, hasPilot: false, connected: false, ended: null, adopting: false,
     definitions: null, tracks: [], scene: null, paths: [], followed: 0,
     state: null, errors: [], sent: [], received: 0,
   };
@@ -125,6 +125,7 @@ export function startLive(documentRef, settings) {
     if (message.title) documentRef.getElementById('title').textContent = message.title;
     if (same && live.tracks.length > 0) {
       for (const track of live.tracks) track.reset();
+      panel.show(live.tracks[live.followed]);
       return;
     }
     if (live.scene) {
@@ -161,6 +162,12 @@ export function startLive(documentRef, settings) {
       live.scene.setMode(cameraSelect.value);
       follow(Math.min(live.followed, live.tracks.length - 1));
     }
+    const held = live.tracks[0]?.latest;
+    if (live.adopting && held) {
+      controls.adopt({ ...held, throttle: held.throttle ?? held.thrust_level });
+      controls.sent = null;
+      live.adopting = false;
+    }
     const requested = message.requested_time_acceleration ?? message.time_acceleration;
     ui.time.textContent = `time ×${format(message.time_acceleration)}`;
     const capped = Number.isFinite(requested) && Math.abs(requested - message.time_acceleration) > 1e-6;
@@ -196,11 +203,9 @@ export function startLive(documentRef, settings) {
         const wasPilot = live.role === 'pilot';
         live.role = message.role;
         live.hasPilot = message.pilot;
-        if (!wasPilot && live.role === 'pilot') {
-          // Fly on from where the last pilot left the controls.
-          controls.adopt(live.tracks[0]?.latest);
-          controls.sent = null;
-        }
+        // A new pilot flies on from the controls the host has, once a state
+        // shows them: sending its own untouched ones would cut the throttle.
+        if (!wasPilot && live.role === 'pilot') live.adopting = true;
         showRole();
         break;
       }
@@ -336,7 +341,7 @@ export function startLive(documentRef, settings) {
   const frame = (now) => {
     const dt = Math.min(0.1, (now - last) / 1000);
     last = now;
-    if (flying()) {
+    if (flying() && !live.adopting) {
       controls.tick(dt, navigator.getGamepads ? [...navigator.getGamepads()] : []);
       const message = controls.message();
       if (message) send(message);

@@ -320,13 +320,22 @@ describe('the pilot', () => {
       await page.bringToFront();
       await until('the watcher sees the throttle cut',
         () => page.$eval('#live-throttle', (e) => Number(e.dataset.value) === 0));
+      await session.page.bringToFront();
+      await session.page.keyboard.press('Home');
+      await until('the host has full throttle',
+        () => inputsSince(before, 'controls').some((c) => c.throttle === 1));
+      await page.bringToFront();
 
+      const takeOver = server.inputs.length;
       await page.click('#live-take-over');
       await until('the watcher flies', () => page.evaluate(() => window.live.role === 'pilot'));
       await until('the old pilot watches', () => session.page.evaluate(() => window.live.role === 'watcher'));
       await page.keyboard.press('g');
       await until('the new pilot\'s key reaches the host',
         () => inputsSince(before, 'key').some((k) => k.code === 0x22 && k.down));
+      // It flies on with the controls as they were: full throttle.
+      assert.equal(await page.$eval('#live-throttle', (e) => Number(e.dataset.value)), 1);
+      assert.deepEqual(inputsSince(takeOver, 'controls').filter((c) => c.throttle !== 1), []);
       assert.deepEqual(watcher.problems, []);
     });
   });
