@@ -334,6 +334,7 @@ describe('the pilot', () => {
       await until('the new pilot\'s key reaches the host',
         () => inputsSince(before, 'key').some((k) => k.code === 0x22 && k.down));
       // It flies on with the controls as they were: full throttle.
+      await until('the new pilot sends its controls', () => inputsSince(takeOver, 'controls').length > 0);
       assert.equal(await page.$eval('#live-throttle', (e) => Number(e.dataset.value)), 1);
       assert.deepEqual(inputsSince(takeOver, 'controls').filter((c) => c.throttle !== 1), []);
       assert.deepEqual(watcher.problems, []);
