@@ -336,6 +336,19 @@ TEST(LiveServer, AnAddressItCannotListenOnIsAClearError) {
   }
 }
 
+TEST(LiveServer, WarnsOfEveryAddressButLoopback) {
+  const struct {
+    const char* address;
+    bool loopback;
+  } cases[] = {{"127.0.0.1", true},  {"127.8.0.1", true},      {"::1", true},
+               {"localhost", true},  {"0.0.0.0", false},       {"::", false},
+               {"192.0.2.1", false}, {"flight.example", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(flight_host::live::IsLoopback(c.address), c.loopback)
+        << c.address;
+  }
+}
+
 TEST(LiveServer, AWatcherCannotFlyUntilItTakesOver) {
   Server server(TestOptions());
   EXPECT_FALSE(server.HasPilot());
