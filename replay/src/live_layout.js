@@ -7,6 +7,7 @@ const STYLE = `
   footer.live { display: flex; align-items: center; gap: 12px; }
   footer.live > :not(.live-item) { display: none; }
   footer.live #live-mute { margin-left: auto; }
+  footer.live button:disabled { opacity: 0.4; border-color: var(--edge); cursor: default; }
   .live-role { font-weight: 600; padding: 2px 8px; border-radius: 4px; background: #333; }
   .live-role[data-role="pilot"] { background: #1f5e2b; }
   .live-role[data-role="watcher"] { background: #5a4a1a; }

@@ -305,6 +305,7 @@ describe('the pilot', () => {
       assert.equal(await page.evaluate(() => window.live.role), 'watcher');
       assert.equal(await page.$eval('#live-take-over', (e) => e.hidden), false);
       assert.equal(await page.$eval('#live-end', (e) => e.disabled), true);
+      writeFileSync(join(out, 'live-watcher.png'), await page.screenshot());
       const before = server.inputs.length;
       await page.keyboard.press('g');
       await page.keyboard.down('PageUp');
