@@ -20,11 +20,20 @@
 // Server to page:
 //   {"type":"role","role":"pilot"|"watcher","pilot":true|false}
 //       this page's role, and whether the flight has a pilot at all
-//   {"type":"flight","title":..,"vessels":[..]}  the vessels' definitions
+//   {"type":"flight","title":..,"vessels":[..]}
+//       each vessel as in the replay page's data without samples, marks and
+//       meshes: name, module, module_version, animations
 //   {"type":"state","t":..,"paused":..,"time_acceleration":..,
 //    "requested_time_acceleration":..,"vessels":[{"name":..,"sample":{..},
 //    "animations":[..],"meshes":[..]}]}
+//       sample: t_s and the replay's sample columns (east_m, north_m, up_m,
+//       altitude_m, pitch_deg, ...) and the controls the host flies with
+//       (throttle, elevator, aileron, rudder, brakes); animations: each
+//       animation's state; meshes: the template name in each mesh slot.
+//       The pilot's controls act on the first vessel.
 //   {"type":"mark","vessel":..,"t":..,"kind":..,"label":..}
+//       vessel: its index or name; kind and label as the replay's marks
+//       ("sound" marks name the wave file)
 //   {"type":"ended","outputs":[paths]}
 //   {"type":"error","message":".."}  to the one page whose message it refuses
 // Unknown types and fields, wrong types, values out of range and text that
