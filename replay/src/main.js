@@ -1,7 +1,9 @@
 // The flight replay page: reads the flight the host embedded in the page,
-// and plays it back in the 3D view and on the cockpit panel.
+// and plays it back in the 3D view and on the cockpit panel. The same page
+// flies live when its data says so (live.js).
 import { hashForTime, timeFromHash } from './address.js';
 import { readFlightData } from './flight_data.js';
+import { liveSettings, startLive } from './live.js';
 import { CockpitPanel } from './panel.js';
 import { Playback } from './playback.js';
 import { CAMERA_MODES, FlightScene } from './scene.js';
@@ -103,11 +105,12 @@ function start() {
   document.body.dataset.ready = 'true';
 }
 
+const live = liveSettings(document);
 try {
-  start();
+  if (live) startLive(document, live); else start();
 } catch (error) {
   const box = document.getElementById('error');
   box.style.display = 'block';
-  box.textContent = `This replay cannot be shown: ${error.message}`;
+  box.textContent = `This ${live ? 'live flight' : 'replay'} cannot be shown: ${error.message}`;
   throw error;
 }

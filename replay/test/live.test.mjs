@@ -1,0 +1,391 @@
+// The live page in a real browser (the system's Chromium, headless, driven
+// by puppeteer-core), served by live-demo-server: a toy flight that echoes
+// the pilot's inputs. The vessel definitions are those of a flight the built
+// flight host flies, so the panel and the model have the Zelvar's parts.
+//
+// FLIGHT_HOST       the flight-host binary (required)
+// LIVE_DEMO_SERVER  the live-demo-server binary (required)
+// CHROMIUM          the browser, /usr/bin/chromium by default
+// LIVE_OUT          where the flight and the screenshots go (a temporary
+//                   folder by default)
+// LIVE_LATENCY      set to a number of presses to measure key-to-echo latency
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { after, before, describe, test } from 'node:test';
+import puppeteer from 'puppeteer-core';
+import {
+  HOST_CONTROLS, MODULE_KEYS, PilotControls, SCAN_CODES, nextTimeStep,
+} from '../src/controls.js';
+import { HISTORY_STEP_S, LiveTrack } from '../src/live_track.js';
+
+const flightHost = process.env.FLIGHT_HOST;
+const demoServer = process.env.LIVE_DEMO_SERVER;
+assert.ok(flightHost && demoServer, 'set FLIGHT_HOST and LIVE_DEMO_SERVER');
+const out = process.env.LIVE_OUT || mkdtempSync(join(tmpdir(), 'live-test-'));
+mkdirSync(out, { recursive: true });
+
+// The vessels of a flown flight, as the live server's flight message has
+// them: the replay page's data without the samples.
+function flightDefinition() {
+  execFileSync(flightHost, ['--quiet', '--no-plot', '--out', join(out, 'circuit')], { stdio: 'inherit' });
+  const page = readFileSync(join(out, 'circuit.html'), 'utf8');
+  const start = page.indexOf('id="flight-data">') + 'id="flight-data">'.length;
+  const data = JSON.parse(page.slice(start, page.indexOf('</script>', start)));
+  for (const v of data.vessels) {
+    delete v.samples; delete v.animation_states; delete v.marks; delete v.meshes;
+  }
+  const path = join(out, 'flight.json');
+  writeFileSync(path, JSON.stringify(data));
+  return path;
+}
+
+// Throwaway sounds of the module's names: a short tone each, as a WAV.
+function writeSounds() {
+  const folder = join(out, 'sounds');
+  mkdirSync(folder, { recursive: true });
+  const rate = 8000;
+  for (const [name, hz, seconds] of [['Zelvar-Eng.wav', 90, 1], ['Zelvar-Gear.wav', 300, 0.4],
+    ['Zelvar-Canopy.wav', 500, 0.4], ['Zelvar-Start.wav', 200, 0.6]]) {
+    const samples = Math.round(rate * seconds);
+    const wav = Buffer.alloc(44 + 2 * samples);
+    wav.write('RIFF', 0); wav.writeUInt32LE(36 + 2 * samples, 4); wav.write('WAVEfmt ', 8);
+    wav.writeUInt32LE(16, 16); wav.writeUInt16LE(1, 20); wav.writeUInt16LE(1, 22);
+    wav.writeUInt32LE(rate, 24); wav.writeUInt32LE(2 * rate, 28); wav.writeUInt16LE(2, 32);
+    wav.writeUInt16LE(16, 34); wav.write('data', 36); wav.writeUInt32LE(2 * samples, 40);
+    for (let i = 0; i < samples; ++i) {
+      wav.writeInt16LE(Math.round(8000 * Math.sin(2 * Math.PI * hz * i / rate)), 44 + 2 * i);
+    }
+    writeFileSync(join(folder, name), wav);
+  }
+  return folder;
+}
+
+// The demo server: its address, and the inputs it has taken, as it prints them.
+async function startServer(flight, sounds) {
+  const child = spawn(demoServer, ['--flight', flight, '--sounds', sounds, '--seconds', '240'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const inputs = [];
+  const lines = createInterface({ input: child.stdout });
+  const url = await new Promise((resolve, reject) => {
+    child.once('exit', (code) => reject(new Error(`live-demo-server exited with ${code}`)));
+    lines.on('line', (line) => {
+      const found = line.match(/^live page at (\S+)/);
+      if (found) resolve(found[1]);
+      else if (line.startsWith('{')) inputs.push(JSON.parse(line));
+    });
+  });
+  return { child, url, inputs };
+}
+
+// Waits, a bounded time, until `check` holds; fails with `what` if never.
+async function until(what, check, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) assert.fail(`never: ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+let browser, server;
+const profile = mkdtempSync(join(tmpdir(), 'live-chromium-'));
+
+async function openPage() {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 860 });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  page.on('requestfailed', (request) => problems.push(`failed request: ${request.url()}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
+  });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  await until('the page has its role and its first state',
+    () => page.evaluate(() => window.live.role !== null && window.live.ready));
+  return { page, problems };
+}
+
+const inputsSince = (n, type) => server.inputs.slice(n).filter((i) => i.input === type);
+
+before(async () => {
+  server = await startServer(flightDefinition(), writeSounds());
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.child.kill();
+  rmSync(profile, { recursive: true, force: true });
+});
+
+test('no host control takes a key the module uses, and every control key has a code', () => {
+  const moduleCodes = new Set(MODULE_KEYS.flatMap((k) => k.keys));
+  for (const c of HOST_CONTROLS) {
+    for (const key of [...c.keys, ...(c.ctrlKeys || [])]) {
+      assert.ok(!moduleCodes.has(key), `${c.what} uses the module's key ${key}`);
+      assert.ok(SCAN_CODES[key] !== undefined, `${key} has no host key code`);
+    }
+  }
+  // The module's keys, as the host knows them.
+  assert.deepEqual(MODULE_KEYS.map((k) => SCAN_CODES[k.keys[0]]), [0x22, 0x0B, 0x24]);
+});
+
+test('a live track keeps a sample a tenth of a second and always the latest state', () => {
+  const track = new LiveTrack({ name: 'Zelvar', module: 'm', module_version: 1,
+    animations: [{ initial: 0.5, components: [] }] });
+  for (let frame = 0; frame <= 60; ++frame) {
+    const t = frame / 60;
+    track.push(t, { airspeed_mps: 10 * t, throttle: 0.5 }, frame === 30 ? [] : [t], [null, 'blades']);
+  }
+  const times = track.times;
+  assert.equal(times[times.length - 1], 1);
+  assert.ok(times.length >= 1 / HISTORY_STEP_S && times.length <= 1 / HISTORY_STEP_S + 2, `${times.length} samples`);
+  for (let i = 1; i < times.length - 1; ++i) assert.ok(times[i] - times[i - 1] >= HISTORY_STEP_S - 1e-9);
+  assert.equal(track.stateAt(1).airspeed, 10);
+  assert.equal(track.samples.throttle[times.length - 1], 0.5);  // a column the replay lacks
+  assert.equal(track.stateAt(1).altitude, 0);  // a column the state lacks
+  assert.deepEqual(track.meshes, [{ t: 0, index: 1, name: 'blades' }]);
+  // The host flying the scenario again starts the track again.
+  track.addMark({ t: 0.5, kind: 'sound', label: 'Zelvar-Gear.wav' });
+  track.push(0, { airspeed_mps: 0 }, [0]);
+  assert.deepEqual([track.times.length, track.marks.length, track.stateAt(0).airspeed], [1, 0, 0]);
+});
+
+test('held keys move the controls at their rates; the stick centres, the throttle stays', () => {
+  const controls = new PilotControls();
+  controls.held.add('ArrowDown');
+  controls.held.add('PageUp');
+  controls.tick(0.2);
+  assert.ok(Math.abs(controls.values.elevator - 0.3) < 1e-9);
+  assert.ok(Math.abs(controls.values.throttle - 0.08) < 1e-9);
+  assert.deepEqual(controls.message(), { type: 'controls', elevator: 0.3, aileron: 0, rudder: 0, throttle: 0.08, brakes: 0 });
+  assert.equal(controls.message(), null, 'nothing moved since');
+  controls.held.clear();
+  controls.tick(1);
+  assert.equal(controls.values.elevator, 0);
+  assert.ok(Math.abs(controls.values.throttle - 0.08) < 1e-9);
+  // A gamepad stick off centre wins; within its dead zone it leaves the keys be.
+  controls.tick(0.1, [{ connected: true, axes: [0.5, 0.02, 0, 0], buttons: [] }]);
+  assert.deepEqual([controls.values.aileron, controls.values.elevator], [0.5, 0]);
+  assert.deepEqual([nextTimeStep(1, 1), nextTimeStep(10, 1), nextTimeStep(100, 1), nextTimeStep(3, -1), nextTimeStep(1, -1)],
+    [2, 100, 100, 2, 1]);
+});
+
+describe('the pilot', () => {
+  let session;
+  before(async () => { session = await openPage(); });
+  after(async () => { await session.page.close(); });
+
+  test('is the first page, and sees the flight with no error', async () => {
+    const { page, problems } = session;
+    assert.equal(await page.evaluate(() => window.live.role), 'pilot');
+    assert.deepEqual(await page.evaluate(() => window.live.vessels), ['Zelvar']);
+    assert.equal(await page.$eval('#live-role', (e) => e.textContent), 'You fly');
+    assert.equal(await page.$eval('#live-take-over', (e) => e.hidden), true);
+    assert.ok(await page.$eval('#key-card', (e) => e.rows.length) >= HOST_CONTROLS.length + MODULE_KEYS.length);
+    assert.deepEqual(problems, []);
+  });
+
+  test('sends each key press once with its host code, and its release', async () => {
+    const { page } = session;
+    const before = server.inputs.length;
+    await page.keyboard.down('g');
+    // A held key repeats in the browser; the page sends no new press.
+    for (let i = 0; i < 3; ++i) {
+      await page.evaluate(() => document.dispatchEvent(new KeyboardEvent('keydown',
+        { code: 'KeyG', key: 'g', repeat: true, bubbles: true })));
+    }
+    await page.keyboard.up('g');
+    await page.keyboard.press('Digit0');
+    await until('the host has the keys', () => inputsSince(before, 'key').length >= 4);
+    assert.deepEqual(inputsSince(before, 'key').map((k) => [k.code, k.down]),
+      [[0x22, true], [0x22, false], [0x0B, true], [0x0B, false]]);
+    // The gear's sound, as the module played it, is listed on the panel.
+    await until('the gear sound is listed',
+      () => page.$eval('#cues', (list) => list.textContent.includes('Zelvar-Gear.wav')));
+    assert.ok((await page.evaluate(() => window.live.sounds)).includes('Zelvar-Gear.wav'));
+  });
+
+  test('moves the throttle smoothly while its key is held, and the host gets it', async () => {
+    const { page } = session;
+    const shown = () => page.$eval('#live-throttle', (e) => Number(e.dataset.value));
+    await page.keyboard.press('End');  // cut
+    await until('the throttle is cut', async () => (await shown()) === 0);
+    await page.keyboard.down('PageUp');
+    await until('the throttle moves up', async () => (await shown()) > 0.1);
+    await page.keyboard.up('PageUp');
+    const held = await shown();
+    assert.ok(held < 1, `the throttle rises at a rate (${held})`);
+    await until('the host flies with it',
+      () => page.evaluate((v) => Math.abs(window.live.state.vessels[0].sample.throttle - v) < 1e-3, held));
+    await page.keyboard.press('Home');  // full
+    await until('full throttle', async () => (await shown()) === 1);
+    assert.equal(await page.$eval('#live-throttle-value', (e) => e.textContent), '100%');
+  });
+
+  test('a held arrow key deflects the stick, which centres when let go', async () => {
+    const { page } = session;
+    const stick = () => page.evaluate(() => window.live.controls);
+    await page.keyboard.down('ArrowDown');
+    await until('nose up', async () => (await stick()).elevator > 0.3);
+    await page.keyboard.up('ArrowDown');
+    await until('centred', async () => (await stick()).elevator === 0);
+    const before = server.inputs.length;
+    // The mouse stick: dragged right and back.
+    const box = await (await page.$('#live-stick')).boundingBox();
+    await page.mouse.move(box.x + box.width * 0.9, box.y + box.height * 0.9);
+    await page.mouse.down();
+    await until('rolled right and nose up', async () => {
+      const v = await stick();
+      return v.aileron > 0.7 && v.elevator > 0.7;
+    });
+    await page.mouse.up();
+    await until('the host had the stick', () => inputsSince(before, 'controls').some((c) => c.aileron > 0.7));
+  });
+
+  test('time acceleration steps up and down; the page shows the module capping it', async () => {
+    const { page } = session;
+    const before = server.inputs.length;
+    for (let i = 0; i < 4; ++i) {
+      const shown = await page.evaluate(() => window.live.state.requested_time_acceleration);
+      await page.keyboard.press('t');
+      await until('the host took the step',
+        () => page.evaluate((v) => window.live.state.requested_time_acceleration > v, shown));
+    }
+    assert.deepEqual(inputsSince(before, 'time_acceleration').map((i) => i.value), [2, 5, 10, 100]);
+    await until('the cap is shown', () => page.$eval('#live-time-asked', (e) => e.textContent.includes('asked ×100')));
+    assert.equal(await page.$eval('#live-time', (e) => e.textContent), 'time ×10');
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('r');
+    await until('back to real time', () => page.evaluate(() => window.live.state.requested_time_acceleration === 1));
+    assert.equal(await page.$eval('#live-time-asked', (e) => e.textContent), '');
+  });
+
+  test('pauses and resumes with P and with the button', async () => {
+    const { page } = session;
+    await page.keyboard.press('p');
+    await until('paused', () => page.evaluate(() => window.live.state.paused));
+    assert.equal(await page.$eval('#live-pause', (e) => e.textContent), 'Resume');
+    await page.click('#live-pause');
+    await until('flying again', () => page.evaluate(() => !window.live.state.paused));
+  });
+
+  test('draws the view and writes a screenshot', async () => {
+    const { page } = session;
+    await page.keyboard.press('PageUp');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    writeFileSync(join(out, 'live.png'), await page.screenshot());
+    const hasCanvas = await page.evaluate(() => document.querySelector('#view canvas')?.width > 0);
+    assert.ok(hasCanvas);
+  });
+
+  describe('and a watcher', () => {
+    let watcher;
+    before(async () => { watcher = await openPage(); });
+    after(async () => { await watcher.page.close(); });
+
+    test('cannot fly, sees what the pilot holds, and can take over', async () => {
+      const { page } = watcher;
+      assert.equal(await page.evaluate(() => window.live.role), 'watcher');
+      assert.equal(await page.$eval('#live-take-over', (e) => e.hidden), false);
+      assert.equal(await page.$eval('#live-end', (e) => e.disabled), true);
+      writeFileSync(join(out, 'live-watcher.png'), await page.screenshot());
+      const before = server.inputs.length;
+      await page.keyboard.press('g');
+      await page.keyboard.down('PageUp');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.keyboard.up('PageUp');
+      assert.deepEqual(await page.evaluate(() => window.live.sent), []);
+      // It shows the pilot's controls, as the host echoes them. (A page in
+      // the background draws no frames, so the pilot's comes to the front.)
+      await session.page.bringToFront();
+      await session.page.keyboard.press('End');
+      await until('the host has the throttle cut',
+        () => inputsSince(before, 'controls').some((c) => c.throttle === 0));
+      await page.bringToFront();
+      await until('the watcher sees the throttle cut',
+        () => page.$eval('#live-throttle', (e) => Number(e.dataset.value) === 0));
+      await session.page.bringToFront();
+      await session.page.keyboard.press('Home');
+      await until('the host has full throttle',
+        () => inputsSince(before, 'controls').some((c) => c.throttle === 1));
+      await page.bringToFront();
+
+      const takeOver = server.inputs.length;
+      await page.click('#live-take-over');
+      await until('the watcher flies', () => page.evaluate(() => window.live.role === 'pilot'));
+      await until('the old pilot watches', () => session.page.evaluate(() => window.live.role === 'watcher'));
+      await page.keyboard.press('g');
+      await until('the new pilot\'s key reaches the host',
+        () => inputsSince(before, 'key').some((k) => k.code === 0x22 && k.down));
+      // It flies on with the controls as they were: full throttle.
+      await until('the new pilot sends its controls', () => inputsSince(takeOver, 'controls').length > 0);
+      assert.equal(await page.$eval('#live-throttle', (e) => Number(e.dataset.value)), 1);
+      assert.deepEqual(inputsSince(takeOver, 'controls').filter((c) => c.throttle !== 1), []);
+      assert.deepEqual(watcher.problems, []);
+    });
+  });
+});
+
+if (process.env.LIVE_LATENCY) {
+  test('latency from a key press to the state that shows it', async () => {
+    const { page } = await openPage();
+    await page.evaluate(() => window.live.takeOver());
+    await until('flying', () => page.evaluate(() => window.live.role === 'pilot'));
+    await page.evaluate(() => {
+      window.latency = [];
+      let pressed = null;
+      document.addEventListener('keydown', () => { pressed = performance.now(); }, true);
+      let seen = window.live.state.echo.inputs;
+      window.live.socket.addEventListener('message', (event) => {
+        const m = JSON.parse(event.data);
+        if (m.type !== 'state' || pressed === null) return;
+        if (m.echo.inputs > seen && m.echo.last_key === 0x23 && m.echo.last_down) {
+          window.latency.push(performance.now() - pressed);
+          pressed = null;
+        }
+        seen = m.echo.inputs;
+      });
+    });
+    const presses = Number(process.env.LIVE_LATENCY);
+    for (let i = 0; i < presses; ++i) {
+      const n = await page.evaluate(() => window.latency.length);
+      await page.keyboard.down('h');
+      await until('echoed', () => page.evaluate((k) => window.latency.length > k, n));
+      await page.keyboard.up('h');
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    // The page's frame time: software WebGL in headless Chromium is slow,
+    // and a state waits for the frame being drawn.
+    const frameMs = await page.evaluate(() => new Promise((resolve) => {
+      const stamps = [];
+      const tick = (now) => {
+        stamps.push(now);
+        if (stamps.length < 60) requestAnimationFrame(tick);
+        else resolve((stamps[59] - stamps[0]) / 59);
+      };
+      requestAnimationFrame(tick);
+    }));
+    console.log(`frame time ${frameMs.toFixed(1)} ms`);
+    const times = (await page.evaluate(() => window.latency)).sort((a, b) => a - b);
+    const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+    console.log(`key to echo over ${times.length} presses: median ${at(0.5).toFixed(1)} ms, p99 ${at(0.99).toFixed(1)} ms, max ${times[times.length - 1].toFixed(1)} ms`);
+    await page.close();
+  });
+}
