@@ -5,7 +5,7 @@ SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: fly deps-fly test test-sanitize validate fuzz windows test-windows build deps format check-format bench clean
+.PHONY: fly live deps-fly test test-sanitize validate fuzz windows test-windows build deps format check-format bench clean
 
 # Only what flying needs: the flight host, the modules and the sound
 # library, without the tests, benchmarks and validator.
@@ -17,6 +17,16 @@ fly: deps-fly
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# A live flight: serves the page on http://127.0.0.1:8420/ and flies in
+# real time; End flight (or Ctrl-C) writes the outputs. LIVE_ARGS adds
+# options, for example LIVE_ARGS="--port 9000 scenarios/two-zelvars.toml".
+LIVE_ARGS ?=
+live: deps-fly
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZELVAR_TESTS=OFF -DZELVAR_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target flight-host
+	$(BUILD)/flight-host --live $(LIVE_ARGS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -10,6 +10,7 @@
 
 #include "flight_host/dynamics.h"
 #include "flight_host/flight_error.h"
+#include "flight_host/flight_run.h"
 #include "flight_host/physics_backend.h"
 #include "flight_host/placement.h"
 #include "flight_host/plot.h"
@@ -31,66 +32,7 @@ std::string FileSafe(const std::string& name) {
   return safe;
 }
 
-// Installs a back end for the life of the flight.
-class InstalledBackend {
- public:
-  explicit InstalledBackend(orbiter_host::HostBackend& backend) {
-    orbiter_host::InstallHostBackend(&backend);
-  }
-  ~InstalledBackend() { orbiter_host::InstallHostBackend(nullptr); }
-};
-
-class FlightRun {
- public:
-  FlightRun(const Scenario& scenario, const FlightOptions& options)
-      : scenario_(scenario), options_(options) {}
-
-  FlightResult Run();
-
- private:
-  // Setting up, in the host's order.
-  void CheckOutputNames() const;
-  void LoadModules();
-  void CreateVessels();
-  void OpenOutputs(VesselInFlight& v);
-
-  // One frame, step by step.
-  void Frame();
-  void RunPilotEvents(VesselInFlight& v);
-  void AdvancePhysics(VesselInFlight& v, double dt);
-  void CheckFinite(const VesselInFlight& v, double t_s) const;
-  void PostStep(VesselInFlight& v, double dt);
-  void Record(VesselInFlight& v);
-
-  // What a frame's steps share.
-  void Act(VesselInFlight& v, const Event& e);
-  void AfterCallback(VesselInFlight* v);
-  void ReportSoundSetup(VesselInFlight& v);
-  void Progress(const VesselInFlight& v);
-  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  void Line(const VesselInFlight& v, const std::string& text);
-  std::string OutputPath(const VesselInFlight& v, const char* extension) const;
-  bool flying() const;
-
-  // Ending: the last state, then the outputs, written together.
-  void Finish(FlightResult& result);
-
-  const Scenario& scenario_;
-  const FlightOptions& options_;
-  PhysicsBackend physics_;
-  std::unique_ptr<orbiter_host::TracingBackend> tracer_;
-  std::unique_ptr<hosting::SoundLibrary> sound_;
-  std::map<std::string, std::unique_ptr<hosting::VesselModule>> modules_;
-  std::vector<std::unique_ptr<VesselInFlight>> vessels_;
-  std::array<char, 256> key_state_{};
-  double t_s_ = 0.0;
-  long frames_ = 0;
-  // Time counts frames since the last change of time acceleration, so that
-  // it does not drift by rounding.
-  double segment_start_s_ = 0.0;
-  long segment_frames_ = 0;
-  double warp_ = 1.0;
-};
+}  // namespace
 
 void FlightRun::Print(const char* format, ...) {
   if (options_.progress == nullptr) return;
@@ -154,7 +96,7 @@ void FlightRun::AfterCallback(VesselInFlight* v) {
     const std::optional<std::string> cue = v->sound_cues.Read(call.data);
     if (!cue) continue;
     ++v->summary.cues[*cue];
-    if (v->replay) v->replay->Mark(t_s_, "sound", *cue);
+    Mark(*v, t_s_, "sound", *cue);
     Line(*v, "sound  " + *cue + "  (" + call.text + ")");
   }
 }
@@ -248,21 +190,12 @@ void FlightRun::RunPilotEvents(VesselInFlight& v) {
 void FlightRun::Act(VesselInFlight& v, const Event& e) {
   Controls& controls = v.sim.controls;
   if (!e.phase.empty()) {
-    if (v.replay) v.replay->Mark(t_s_, "phase", e.phase);
+    Mark(v, t_s_, "phase", e.phase);
     Progress(v);
   }
   for (DWORD key : e.keys) {
-    const int consumed =
-        v.object->clbkConsumeBufferedKey(key, true, key_state_.data());
-    AfterCallback(&v);
-    v.object->clbkConsumeBufferedKey(key, false, key_state_.data());
-    AfterCallback(&v);
-    const auto purpose = v.spec.key_names.find(key);
-    Line(v,
-         KeyName(key) +
-             (purpose != v.spec.key_names.end() ? " (" + purpose->second + ")"
-                                                : std::string()) +
-             (consumed ? " pressed" : " pressed, not taken by the module"));
+    Key(VesselIndex(v), key, true);
+    Key(VesselIndex(v), key, false);
   }
   if (e.throttle) {
     v.autopilot.ReleaseSpeed();
@@ -283,12 +216,7 @@ void FlightRun::Act(VesselInFlight& v, const Event& e) {
   if (e.elevator_trim) controls.elevator_trim = *e.elevator_trim;
   if (e.brakes) controls.brakes = *e.brakes;
   if (e.time_acceleration) physics_.set_time_acceleration(*e.time_acceleration);
-  if (e.cockpit) {
-    const bool loaded = v.object->clbkLoadVC(0);
-    AfterCallback(&v);
-    Line(v,
-         loaded ? "virtual cockpit entered" : "virtual cockpit not supported");
-  }
+  if (e.cockpit) EnterCockpit(VesselIndex(v));
   if (e.autopilot) v.autopilot.Apply(*e.autopilot);
   if (e.end) v.finished = true;
 }
@@ -344,7 +272,7 @@ void FlightRun::Record(VesselInFlight& v) {
   for (const Milestone& m : v.milestones.Observe(state)) {
     Print("  t %7.1f s  %-10s %s%s\n", m.t_s, VisibleText(v.name()).c_str(),
           m.label.c_str(), m.details.c_str());
-    if (v.replay) v.replay->Mark(m.t_s, "milestone", m.label);
+    Mark(v, m.t_s, "milestone", m.label);
   }
   s.milestones = v.milestones.findings();
 
@@ -407,7 +335,7 @@ void FlightRun::CheckOutputNames() const {
   }
 }
 
-FlightResult FlightRun::Run() {
+void FlightRun::Start() {
   CheckOutputNames();
   if (!options_.trace_vessel.empty()) {
     const bool known = std::any_of(
@@ -419,17 +347,91 @@ FlightResult FlightRun::Run() {
     }
     tracer_ = std::make_unique<orbiter_host::TracingBackend>(physics_);
   }
-  orbiter_host::HostBackend& backend =
-      tracer_ != nullptr ? static_cast<orbiter_host::HostBackend&>(*tracer_)
-                         : physics_;
-  InstalledBackend installed(backend);
+  // The back end is in place before any module loads: a module registers
+  // with the host as it loads.
+  orbiter_host::InstallHostBackend(
+      tracer_ != nullptr
+          ? static_cast<orbiter_host::HostBackend*>(tracer_.get())
+          : &physics_);
+  installed_ = true;
   physics_.set_time_acceleration(scenario_.time_acceleration);
   warp_ = physics_.time_acceleration();
   LoadModules();
   CreateVessels();
   for (auto& v : vessels_) Record(*v);
-  while (t_s_ < scenario_.duration_s && flying()) Frame();
+}
 
+FlightRun::~FlightRun() {
+  // The vessels leave before their modules, and the back end after both.
+  vessels_.clear();
+  modules_.clear();
+  if (installed_) orbiter_host::InstallHostBackend(nullptr);
+}
+
+FlightResult FlightRun::Run() {
+  Start();
+  while (t_s_ < scenario_.duration_s && flying()) Frame();
+  return Finish();
+}
+
+void FlightRun::Mark(VesselInFlight& v, double t_s, const std::string& kind,
+                     const std::string& label) {
+  if (v.replay) v.replay->Mark(t_s, kind, label);
+  if (on_mark_) on_mark_(VesselIndex(v), t_s, kind, label);
+}
+
+std::size_t FlightRun::VesselIndex(const VesselInFlight& v) const {
+  for (std::size_t i = 0; i < vessels_.size(); ++i) {
+    if (vessels_[i].get() == &v) return i;
+  }
+  return 0;
+}
+
+void FlightRun::TakeControls(std::size_t index) {
+  VesselInFlight& v = *vessels_.at(index);
+  if (!v.timeline.ended()) Line(v, "the pilot has the controls");
+  v.timeline.End();
+  v.autopilot.Apply(AutopilotCommand{true});
+}
+
+int FlightRun::Key(std::size_t index, DWORD code, bool down) {
+  VesselInFlight& v = *vessels_.at(index);
+  if (v.object == nullptr) return 0;
+  key_state_[code & 0xFF] = down ? static_cast<char>(0x80) : 0;
+  const int consumed =
+      v.object->clbkConsumeBufferedKey(code, down, key_state_.data());
+  AfterCallback(&v);
+  if (down) {
+    const auto purpose = v.spec.key_names.find(code);
+    Line(v,
+         KeyName(code) +
+             (purpose != v.spec.key_names.end() ? " (" + purpose->second + ")"
+                                                : std::string()) +
+             (consumed ? " pressed" : " pressed, not taken by the module"));
+  }
+  return consumed;
+}
+
+void FlightRun::EnterCockpit(std::size_t index) {
+  VesselInFlight& v = *vessels_.at(index);
+  const bool loaded = v.object->clbkLoadVC(0);
+  AfterCallback(&v);
+  Line(v, loaded ? "virtual cockpit entered" : "virtual cockpit not supported");
+}
+
+void FlightRun::RequestTimeAcceleration(double warp) {
+  physics_.set_time_acceleration(warp);
+}
+
+double FlightRun::time_acceleration() const {
+  return physics_.time_acceleration();
+}
+
+const std::string& FlightRun::MeshName(MESHHANDLE mesh) const {
+  return physics_.MeshName(mesh);
+}
+
+FlightResult FlightRun::Finish() {
   FlightResult result;
   result.sim_time_s = t_s_;
   result.frames = frames_;
@@ -495,8 +497,6 @@ void FlightRun::Finish(FlightResult& result) {
     Print("\nreplay            %s\n", VisibleText(result.replay_path).c_str());
   }
 }
-
-}  // namespace
 
 std::string ResolveModulePath(const std::string& module,
                               const std::string& scenario_file,

@@ -13,6 +13,8 @@
 #include "flight_host/flight.h"
 #include "flight_host/flight_error.h"
 #include "flight_host/installation.h"
+#include "flight_host/live/server.h"
+#include "flight_host/live_flight.h"
 #include "host/hosting/output_file.h"
 
 namespace {
@@ -39,6 +41,10 @@ extern "C" void OnExitDuringFlight() {
   std::fflush(stderr);
   std::_Exit(1);
 }
+
+// In a live flight Ctrl-C is the pilot's End flight: the outputs are
+// written, as the page's button writes them.
+extern "C" void OnLiveSignal(int) { flight_host::RequestLiveFlightEnd(); }
 
 bool HasControlCharacter(const std::string& text) {
   for (char c : text) {
@@ -91,6 +97,21 @@ int main(int argc, char** argv) {
   app.add_option("--trace-until", options.trace_until_s,
                  "trace only calls at or before this simulated time, s")
       ->check(CLI::NonNegativeNumber);
+  bool live = false;
+  flight_host::LiveOptions live_options;
+  app.add_flag("--live", live,
+               "fly in real time from a browser page this program serves "
+               "(the Zelvar on the runway, or the scenario given)");
+  app.add_option("--listen", live_options.address,
+                 "address the live page is served on; other than loopback, "
+                 "anyone who reaches it can fly")
+      ->capture_default_str();
+  app.add_option("--port", live_options.port,
+                 "port the live page is served on (0: any free one)")
+      ->capture_default_str();
+  app.add_option("--sound-files", live_options.sound_files,
+                 "a folder with Sound/Zelvar/*.wav to play in the live page "
+                 "instead of our own sounds");
   app.add_flag("--quiet", quiet, "print errors only");
   app.add_flag("--print-default-scenario", print_default,
                "print the built-in circuit scenario and exit");
@@ -118,18 +139,28 @@ int main(int argc, char** argv) {
   options.replay = !no_replay;
   if (quiet) options.progress = nullptr;
 
-  std::signal(SIGINT, OnTerminatingSignal);
-  std::signal(SIGTERM, OnTerminatingSignal);
+  std::signal(SIGINT, live ? OnLiveSignal : OnTerminatingSignal);
+  std::signal(SIGTERM, live ? OnLiveSignal : OnTerminatingSignal);
   std::atexit(OnExitDuringFlight);
   try {
     const flight_host::Scenario scenario =
-        scenario_path.empty()
-            ? flight_host::ParseScenario(flight_host::kDefaultScenario,
-                                         "<built-in circuit>")
-            : flight_host::LoadScenarioFile(scenario_path);
+        !scenario_path.empty() ? flight_host::LoadScenarioFile(scenario_path)
+        : live ? flight_host::ParseScenario(flight_host::kLiveScenario,
+                                            "<built-in live flight>")
+               : flight_host::ParseScenario(flight_host::kDefaultScenario,
+                                            "<built-in circuit>");
     g_flying = 1;
-    flight_host::Fly(scenario, options);
+    if (live) {
+      flight_host::FlyLive(scenario, options, live_options);
+    } else {
+      flight_host::Fly(scenario, options);
+    }
     g_flying = 0;
+  } catch (const flight_host::live::BindError& error) {
+    g_flying = 0;
+    std::fprintf(stderr, "flight-host: cannot serve the live page: %s\n",
+                 error.what());
+    return 2;
   } catch (const flight_host::ScenarioError& error) {
     g_flying = 0;
     std::fprintf(stderr, "flight-host: scenario error: %s\n", error.what());

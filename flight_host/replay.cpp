@@ -103,6 +103,8 @@ std::string Animations(const Description& d) {
   return out + "]";
 }
 
+}  // namespace
+
 std::string WorldJson(const World& world) {
   std::string out = "{\"runways\":[";
   for (std::size_t i = 0; i < world.runways.size(); ++i) {
@@ -137,17 +139,36 @@ std::string WorldJson(const World& world) {
   return out + "]}";
 }
 
-}  // namespace
+namespace {}  // namespace
 
 ReplayTrack::ReplayTrack(const SimulatedVessel& vessel,
                          const std::string& module_path, int module_version)
     : columns_(Columns().size()),
       animations_(vessel.description.animations.size()),
       clock_(kReplayRateHz) {
-  definition_ = "\"name\":" + JsonString(vessel.name) +
-                ",\"module\":" + JsonString(module_path) +
-                ",\"module_version\":" + std::to_string(module_version) +
-                ",\"animations\":" + Animations(vessel.description);
+  definition_ = DefinitionFields(vessel, module_path, module_version);
+}
+
+std::string DefinitionFields(const SimulatedVessel& vessel,
+                             const std::string& module_path,
+                             int module_version) {
+  return "\"name\":" + JsonString(vessel.name) +
+         ",\"module\":" + JsonString(module_path) +
+         ",\"module_version\":" + std::to_string(module_version) +
+         ",\"animations\":" + Animations(vessel.description);
+}
+
+std::string CameraJson(const Description& d) {
+  std::string out = "{\"offset_m\":" + Vector(d.camera_offset) +
+                    ",\"direction\":" + Vector(d.camera_direction);
+  const char* limits[] = {"left_rad", "right_rad", "up_rad", "down_rad"};
+  for (std::size_t i = 0; i < d.camera_range.size(); ++i) {
+    out += ",\"";
+    out += limits[i];
+    out += "\":";
+    AppendNumber(out, d.camera_range[i], 6);
+  }
+  return out + "}";
 }
 
 void ReplayTrack::Sample(double t_s, const SampleSource& source) {

@@ -69,4 +69,15 @@ std::unique_ptr<hosting::OutputFile> WriteReplayPage(
     const std::string& path, const std::string& title,
     const std::vector<const ReplayTrack*>& tracks, const World& world);
 
+// A vessel's definition as the page reads it, without its samples: the
+// fields "name", "module", "module_version" and "animations" (every
+// component's transform), to go inside a JSON object.
+std::string DefinitionFields(const SimulatedVessel& vessel,
+                             const std::string& module_path,
+                             int module_version);
+// Where the module places the cockpit camera, as a JSON object.
+std::string CameraJson(const Description& description);
+// The runways and parking spots, as a JSON object.
+std::string WorldJson(const World& world);
+
 }  // namespace flight_host

@@ -67,7 +67,7 @@ export function startLive(documentRef, settings) {
 
   const live = {
     role: null, hasPilot: false, connected: false, ended: null, adopting: false,
-    definitions: null, tracks: [], scene: null, paths: [], followed: 0,
+    definitions: null, world: null, tracks: [], scene: null, paths: [], followed: 0,
     state: null, errors: [], sent: [], received: 0,
   };
   let socket = null;
@@ -122,6 +122,7 @@ export function startLive(documentRef, settings) {
     const same = live.definitions && live.definitions.length === vessels.length
       && live.definitions.every((v, i) => v.name === vessels[i].name);
     live.definitions = vessels;
+    live.world = message.world ?? null;
     if (message.title) documentRef.getElementById('title').textContent = message.title;
     if (same && live.tracks.length > 0) {
       for (const track of live.tracks) track.reset();
@@ -155,7 +156,7 @@ export function startLive(documentRef, settings) {
         track.samples.north_m[index]);
     });
     if (!live.scene && live.tracks.every((track) => track.times.length > 0)) {
-      live.scene = new FlightScene(view, live.tracks);
+      live.scene = new FlightScene(view, live.tracks, live.world);
       live.paths = live.scene.paths.map((line) => new LivePath(line));
       live.tracks.forEach((track, i) => track.times.forEach((_, k) => live.paths[i].set(k,
         track.samples.east_m[k], track.samples.up_m[k], track.samples.north_m[k])));
