@@ -293,5 +293,26 @@ along = 120
   }
 }
 
+// A bank hold has no heading to steer by: on the ground it must leave the
+// nose wheel alone, not turn towards a heading held long ago (or north).
+TEST(AutopilotTest, ABankHoldOnTheGroundDoesNotSteer) {
+  for (const double stale_heading : {0.0, 90.0, 270.0}) {
+    SimulatedVessel vessel;
+    vessel.readings.ground_contact = true;
+    vessel.readings.airspeed_mps = 20.0;
+    vessel.readings.heading_rad = 180.0 * M_PI / 180.0;
+    Autopilot autopilot;
+    AutopilotCommand heading;
+    heading.heading_deg = stale_heading;
+    autopilot.Apply(heading);
+    AutopilotCommand bank;
+    bank.bank_deg = 20.0;
+    autopilot.Apply(bank);
+    autopilot.Fly(vessel, 1.0 / 60.0);
+    EXPECT_EQ(vessel.controls.rudder, 0.0) << stale_heading;
+    EXPECT_EQ(vessel.controls.aileron, 0.0) << stale_heading;
+  }
+}
+
 }  // namespace
 }  // namespace flight_host
