@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace flight_host {
 namespace {
 

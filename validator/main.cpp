@@ -78,7 +78,11 @@ int main(int argc, char** argv) {
   using u64 = std::uint64_t;
   const u64 any_u64 = std::numeric_limits<u64>::max();
   Options o;
-  o.sound_dir = VALIDATOR_SOUND_DIR;
+  // The stand-in and its variants are built beside the validator, so a
+  // copied build folder still finds its own.
+  o.sound_dir =
+      (std::filesystem::path(SelfPath()).parent_path() / "sound_standin")
+          .string();
   std::string module, json;
   std::vector<std::string> only;
   u64 seed = 0, digest_seed = 0, soak_chunk = 0;
