@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,8 @@ int RunProgram(const std::vector<std::string>& args, std::string& output,
   text << in.rdbuf();
   in.close();
   output = text.str();
+  // The console's line ends: the checks below read lines, not bytes.
+  output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
   std::filesystem::remove(capture);
   return static_cast<int>(code);
 }
@@ -145,8 +148,11 @@ TEST(ValidatorTest, EachFaultIsCaughtByItsCheck) {
     std::string says;  // in the failure's message
   };
   const std::vector<Case> cases = {
-      {"LEAKS", "cycles", {}, "per cycle 1.0 blocks"},
-      {"MALLOC_LEAKS", "cycles", {}, "per cycle 1.0 blocks"},
+      {"LEAKS", "cycles", {}, "allocated in every cycle and never freed"},
+      {"MALLOC_LEAKS",
+       "cycles",
+       {},
+       "allocated in every cycle and never freed"},
       {"ALLOCATES_IN_STEP", "hygiene", {}, "the hot path allocates"},
       {"MALLOC_IN_STEP", "hygiene", {}, "20000 allocations in 20000 steps"},
       {"POSITION_OUT_OF_RANGE", "hostile", {}, "animation 1 was set to"},
@@ -172,7 +178,7 @@ TEST(ValidatorTest, EachFaultIsCaughtByItsCheck) {
 
 TEST(ValidatorTest, AModuleThatCannotBeUsedFailsOnceAndTheRestAreNotRun) {
   const std::string not_a_module =
-      std::string(SOUND_STANDIN_DIR) + "/OrbiterSound" + kModuleExtension;
+      SoundStandInPath(SOUND_STANDIN_DIR, "OrbiterSound");
   for (const std::string& module :
        {not_a_module, Fixture("Faulty_MISSING_EXPORT")}) {
     ValidatorRun run = Validate(module);
