@@ -391,7 +391,9 @@ void FlightRun::TakeControls(std::size_t index) {
   VesselInFlight& v = *vessels_.at(index);
   if (!v.timeline.ended()) Line(v, "the pilot has the controls");
   v.timeline.End();
-  v.autopilot.Apply(AutopilotCommand{true});
+  AutopilotCommand off;
+  off.off = true;
+  v.autopilot.Apply(off);
 }
 
 int FlightRun::Key(std::size_t index, DWORD code, bool down) {
