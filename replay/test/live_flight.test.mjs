@@ -11,6 +11,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
@@ -38,8 +39,8 @@ async function until(what, check, timeoutMs = 20000) {
 }
 
 // The host: its page's address, what it printed, and how it exited.
-function startHost() {
-  const child = spawn(flightHost, ['--live', '--port', '0', '--out', prefix], {
+function startHost(args = ['--out', prefix]) {
+  const child = spawn(flightHost, ['--live', '--port', '0', ...args], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const host = { child, printed: [], exit: null };
@@ -62,7 +63,7 @@ function startHost() {
 let browser, host, url;
 const profile = mkdtempSync(join(tmpdir(), 'live-flight-chromium-'));
 
-async function openPage() {
+async function openPage(address = url) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   const problems = [];
@@ -74,7 +75,7 @@ async function openPage() {
   page.on('response', (response) => {
     if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
   });
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(address, { waitUntil: 'load' });
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
   await until('the page has its role and its first state',
     () => page.evaluate(() => window.live.role !== null && window.live.ready), 30000);
@@ -273,5 +274,37 @@ describe('a live flight of the Zelvar', () => {
     assert.ok(long.length <= 1 && long.every((s) => s <= ROW_S + 100 / FRAME_RATE + 1e-3),
       `steps of ${long} s`);
     assert.ok(rows[rows.length - 1].t_s >= seen.end, 'rows to the end of the flight');
+  });
+});
+
+describe('a page joining a flight its autopilot flies', () => {
+  let cruise, session;
+  before(async () => {
+    cruise = startHost([fileURLToPath(new URL('live-cruise.toml', import.meta.url)),
+      '--out', join(out, 'cruise'), '--no-plot', '--no-replay']);
+    session = await openPage(await cruise.url);
+  });
+  after(async () => {
+    await session?.page.close();
+    cruise?.child.kill();
+    await cruise?.exited;
+  });
+
+  test('takes nothing until the pilot moves a control', async () => {
+    const { page } = session;
+    await until('some seconds of flight', async () => (await zelvar(page)).t > 3);
+    assert.ok(!(await page.evaluate(() => window.live.sent)).includes('controls'), 'the page sent controls untouched');
+    const v = await zelvar(page);
+    assert.ok(v.throttle > 0.1 && Math.abs(v.altitude_m - 500) < 25,
+      `the autopilot flies: throttle ${v.throttle}, ${v.altitude_m} m`);
+    // The page shows what the autopilot holds.
+    await until('the page shows the autopilot\'s throttle',
+      () => page.$eval('#live-throttle', (e, t) => Math.abs(Number(e.dataset.value) - t) < 0.05, v.throttle));
+    // The pilot's cut holds: the autopilot flies no more.
+    await page.keyboard.press('End');
+    await until('the host flies the pilot\'s cut', async () => (await zelvar(page)).throttle === 0);
+    await states(page, 30);
+    assert.equal((await zelvar(page)).throttle, 0);
+    assert.deepEqual(session.problems, []);
   });
 });
