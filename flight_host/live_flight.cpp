@@ -208,8 +208,14 @@ FlightResult FlyLive(const Scenario& scenario, const FlightOptions& options,
       if (now >= next_publish) {
         server.Publish(std::make_shared<const std::string>(
             StateMessage(run, cockpit.paused, cockpit.requested_warp)));
-        next_publish =
-            now + std::chrono::duration_cast<Clock::duration>(publish_period);
+        // On a fixed beat: timed from now, the jitter of a frame's work
+        // would skip every other frame's state.
+        next_publish +=
+            std::chrono::duration_cast<Clock::duration>(publish_period);
+        if (now >= next_publish) {
+          next_publish =
+              now + std::chrono::duration_cast<Clock::duration>(publish_period);
+        }
       }
       next_frame += std::chrono::duration_cast<Clock::duration>(frame_period);
       // After a stall (a slow frame, a suspended process) the clock starts

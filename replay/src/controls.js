@@ -75,23 +75,35 @@ const clamp = (v, [lo, hi]) => Math.min(hi, Math.max(lo, v));
 const DEADZONE = 0.08;
 
 // What the pilot holds, and how held keys, the mouse stick and a gamepad
-// move it.
+// move it. Until the pilot moves one of them the controls are hands off:
+// they follow what the host flies with (its timeline, its autopilot, an
+// earlier pilot) and send nothing, so that a page joining a flight takes
+// nothing from whoever flies it.
 export class PilotControls {
   constructor() {
     this.values = { elevator: 0, aileron: 0, rudder: 0, throttle: 0, brakes: 0 };
     this.held = new Set();  // KeyboardEvent.code of the keys held
     this.stick = null;      // [aileron, elevator] while the mouse holds the stick
     this.sent = null;
+    this.handsOn = false;
   }
 
-  // Starts from what the host flies with (a pilot taking over).
+  // Follows what the host flies with, while the pilot's hands are off.
   adopt(values) {
+    if (this.handsOn) return;
     for (const name of Object.keys(this.values)) {
       if (Number.isFinite(values?.[name])) this.values[name] = clamp(values[name], CONTROL_RANGES[name]);
     }
   }
 
+  // Hands off again: following the host, sending nothing (a new pilot).
+  release() {
+    this.handsOn = false;
+    this.sent = null;
+  }
+
   command(name) {
+    if (['throttle-full', 'throttle-cut', 'centre'].includes(name)) this.handsOn = true;
     const v = this.values;
     if (name === 'throttle-full') v.throttle = 1;
     if (name === 'throttle-cut') v.throttle = 0;
@@ -103,6 +115,12 @@ export class PilotControls {
   tick(dt, gamepads = []) {
     const v = this.values;
     const pushed = new Set();
+    const pads = gamepads.filter((pad) => pad && pad.connected);
+    const padMoved = pads.some((pad) => pad.axes.slice(0, 3).some((a) => Math.abs(a ?? 0) > DEADZONE)
+      || [0, 6, 7].some((i) => (pad.buttons[i]?.value ?? 0) > DEADZONE));
+    const keyHeld = HOST_CONTROLS.some((c) => c.control && c.keys.some((k) => this.held.has(k)));
+    if (keyHeld || this.stick || padMoved) this.handsOn = true;
+    if (!this.handsOn) return;
     for (const c of HOST_CONTROLS) {
       if (!c.control || !c.keys.some((k) => this.held.has(k))) continue;
       pushed.add(c.control);
@@ -115,8 +133,7 @@ export class PilotControls {
       v[c.control] -= Math.max(-step, Math.min(step, v[c.control]));
     }
     if (this.stick) [v.aileron, v.elevator] = this.stick;
-    for (const pad of gamepads) {
-      if (!pad || !pad.connected) continue;
+    for (const pad of pads) {
       const axis = (i) => (Math.abs(pad.axes[i] ?? 0) > DEADZONE ? pad.axes[i] : null);
       const button = (i) => pad.buttons[i]?.value ?? 0;
       // Left stick: pushed forward (negative) noses down; right stick
@@ -130,8 +147,10 @@ export class PilotControls {
     for (const name of Object.keys(v)) v[name] = clamp(v[name], CONTROL_RANGES[name]);
   }
 
-  // The controls message, when they moved since the last one sent; else null.
+  // The controls message, when the pilot's hands are on them and they moved
+  // since the last one sent; else null.
   message() {
+    if (!this.handsOn) return null;
     const v = this.values;
     const moved = !this.sent || Object.keys(v).some((k) => Math.abs(v[k] - this.sent[k]) > 1e-4);
     if (!moved) return null;

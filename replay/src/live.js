@@ -164,9 +164,8 @@ export function startLive(documentRef, settings) {
       follow(Math.min(live.followed, live.tracks.length - 1));
     }
     const held = live.tracks[0]?.latest;
-    if (live.adopting && held) {
+    if (held) {
       controls.adopt({ ...held, throttle: held.throttle ?? held.thrust_level });
-      controls.sent = null;
       live.adopting = false;
     }
     const requested = message.requested_time_acceleration ?? message.time_acceleration;
@@ -205,8 +204,12 @@ export function startLive(documentRef, settings) {
         live.role = message.role;
         live.hasPilot = message.pilot;
         // A new pilot flies on from the controls the host has, once a state
-        // shows them: sending its own untouched ones would cut the throttle.
-        if (!wasPilot && live.role === 'pilot') live.adopting = true;
+        // shows them, hands off until it moves one: sending its own untouched
+        // ones would cut the throttle.
+        if (!wasPilot && live.role === 'pilot') {
+          live.adopting = true;
+          controls.release();
+        }
         showRole();
         break;
       }

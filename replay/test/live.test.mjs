@@ -168,6 +168,31 @@ test('a live track keeps a sample a tenth of a second and always the latest stat
   assert.deepEqual([track.times.length, track.marks.length, track.stateAt(0).airspeed], [1, 0, 0]);
 });
 
+test('hands off, the controls follow the host and send nothing, until one is moved', () => {
+  const flown = { elevator: 0.12, aileron: -0.05, rudder: 0, throttle: 0.6, brakes: 0 };
+  const moves = [
+    ['a held stick key', (c) => c.held.add('ArrowLeft')],
+    ['a held throttle key', (c) => c.held.add('PageDown')],
+    ['a throttle command', (c) => c.command('throttle-full')],
+    ['the mouse stick', (c) => { c.stick = [0.2, 0]; }],
+    ['a gamepad', (c, pads) => pads.push({ connected: true, axes: [0, 0, 0.5, 0], buttons: [] })],
+  ];
+  for (const [what, move] of moves) {
+    const controls = new PilotControls();
+    controls.adopt(flown);
+    controls.held.add('KeyT');  // not a control
+    controls.tick(0.5, [{ connected: true, axes: [0.03, 0, 0, 0], buttons: [] }]);
+    assert.deepEqual(controls.values, flown, `${what}: no spring while hands off`);
+    assert.equal(controls.message(), null);
+    const pads = [];
+    move(controls, pads);
+    controls.tick(0.1, pads);
+    assert.equal(controls.message()?.type, 'controls', what);
+    controls.adopt({ throttle: 0 });
+    assert.notEqual(controls.values.throttle, 0, `${what}: the pilot's, not the host's`);
+  }
+});
+
 test('held keys move the controls at their rates; the stick centres, the throttle stays', () => {
   const controls = new PilotControls();
   controls.held.add('ArrowDown');
@@ -334,9 +359,14 @@ describe('the pilot', () => {
       await page.keyboard.press('g');
       await until('the new pilot\'s key reaches the host',
         () => inputsSince(before, 'key').some((k) => k.code === 0x22 && k.down));
-      // It flies on with the controls as they were: full throttle.
+      // It flies on with the controls as they were, full throttle, hands
+      // off (sending none) until it moves one.
+      await until('the new pilot holds full throttle',
+        () => page.$eval('#live-throttle', (e) => Number(e.dataset.value) === 1));
+      assert.deepEqual(inputsSince(takeOver, 'controls'), []);
+      await page.keyboard.down('ArrowDown');
       await until('the new pilot sends its controls', () => inputsSince(takeOver, 'controls').length > 0);
-      assert.equal(await page.$eval('#live-throttle', (e) => Number(e.dataset.value)), 1);
+      await page.keyboard.up('ArrowDown');
       assert.deepEqual(inputsSince(takeOver, 'controls').filter((c) => c.throttle !== 1), []);
       assert.deepEqual(watcher.problems, []);
     });
