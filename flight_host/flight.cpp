@@ -64,7 +64,7 @@ void FlightRun::LoadModules() {
   if (!options_.sound_library.empty()) {
     sound_ = std::make_unique<hosting::SoundLibrary>(options_.sound_library);
   }
-  for (const VesselSpec& v : scenario_.vessels) {
+  for (const VesselPlan& v : scenario_.vessels) {
     const std::string path =
         ResolveModulePath(v.module, scenario_.file, options_.module_dir);
     if (modules_.count(path) == 0) {
@@ -109,34 +109,41 @@ void FlightRun::ReportSoundSetup(VesselInFlight& v) {
 }
 
 void FlightRun::CreateVessels() {
-  for (const VesselSpec& spec : scenario_.vessels) {
+  for (const VesselPlan& plan : scenario_.vessels) {
     const hosting::VesselModule& module = *modules_.at(
-        ResolveModulePath(spec.module, scenario_.file, options_.module_dir));
+        ResolveModulePath(plan.module, scenario_.file, options_.module_dir));
     vessels_.push_back(std::make_unique<VesselInFlight>(
-        spec, module, physics_.AddVessel(spec.name)));
+        plan, module, physics_.AddVessel(plan.name)));
   }
   physics_.set_focus(&vessels_.front()->sim);
   for (std::size_t i = 0; i < vessels_.size(); ++i) {
     VesselInFlight& v = *vessels_[i];
     v.object =
-        v.module.Create(PhysicsBackend::HandleOf(v.sim), v.spec.flight_model);
+        v.module.Create(PhysicsBackend::HandleOf(v.sim), v.plan.flight_model);
     v.object->clbkSetClassCaps(nullptr);
     std::vector<PlacedVessel> placed;
     for (std::size_t j = 0; j < i; ++j) {
-      placed.push_back({&vessels_[j]->sim, &vessels_[j]->spec});
+      placed.push_back({&vessels_[j]->sim, &vessels_[j]->plan});
     }
-    PlaceVessel(v.sim, v.spec, placed, scenario_.file);
+    PlaceVessel(v.sim, v.plan, placed, scenario_.file);
     v.object->clbkPostCreation();
     AfterCallback(&v);
     ReportSoundSetup(v);
+    // The animations are defined by now, as the telemetry's columns are.
+    const auto gear = v.plan.animation_names.find("gear");
+    if (gear != v.plan.animation_names.end() &&
+        static_cast<std::size_t>(gear->second) <
+            v.sim.description.animations.size()) {
+      v.gear_animation = static_cast<std::size_t>(gear->second);
+    }
     v.summary.name = v.name();
     v.summary.module_path = v.module.path();
     v.summary.module_version = v.module.version();
     OpenOutputs(v);
     Print("%s: a %s vessel from %s, %s\n", VisibleText(v.name()).c_str(),
-          v.spec.in_flight ? "flying" : "resting",
+          v.plan.in_flight ? "flying" : "resting",
           VisibleText(v.module.path()).c_str(),
-          VisibleText(v.spec.place).c_str());
+          VisibleText(v.plan.place).c_str());
   }
 }
 
@@ -263,11 +270,8 @@ void FlightRun::Record(VesselInFlight& v) {
   state.distance_m = v.distance_m;
   state.max_thrust_n = sim.MaxThrust();
   state.position = sim.body.position;
-  const auto gear = v.spec.animation_names.find("gear");
-  if (gear != v.spec.animation_names.end() &&
-      static_cast<std::size_t>(gear->second) <
-          sim.description.animations.size()) {
-    state.gear_state = sim.description.animations[gear->second];
+  if (v.gear_animation) {
+    state.gear_state = sim.description.animations[*v.gear_animation];
   }
   for (const Milestone& m : v.milestones.Observe(state)) {
     Print("  t %7.1f s  %-10s %s%s\n", m.t_s, VisibleText(v.name()).c_str(),
@@ -298,7 +302,7 @@ void FlightRun::Progress(const VesselInFlight& v) {
   const SimulatedVessel& sim = v.sim;
   const Readings& r = sim.readings;
   std::string animations;
-  for (const auto& [name, number] : v.spec.animation_names) {
+  for (const auto& [name, number] : v.plan.animation_names) {
     char text[48];
     const double state =
         static_cast<std::size_t>(number) < sim.description.animations.size()
@@ -321,13 +325,13 @@ void FlightRun::CheckOutputNames() const {
   // With several vessels each writes files of its own name: two names that
   // read alike once made file-safe would write into one file.
   std::map<std::string, std::string> file_names;
-  for (const VesselSpec& spec : scenario_.vessels) {
+  for (const VesselPlan& plan : scenario_.vessels) {
     const auto [other, fresh] =
-        file_names.emplace(FileSafe(spec.name), spec.name);
+        file_names.emplace(FileSafe(plan.name), plan.name);
     if (!fresh && scenario_.vessels.size() > 1) {
       throw ScenarioError(
           scenario_.file + ": vessels '" + VisibleText(other->second) +
-          "' and '" + VisibleText(spec.name) +
+          "' and '" + VisibleText(plan.name) +
           "' would write the same output files (" + other->first +
           "); give them names that differ "
           "in their letters or digits");
@@ -340,7 +344,7 @@ void FlightRun::Start() {
   if (!options_.trace_vessel.empty()) {
     const bool known = std::any_of(
         scenario_.vessels.begin(), scenario_.vessels.end(),
-        [&](const VesselSpec& v) { return v.name == options_.trace_vessel; });
+        [&](const VesselPlan& v) { return v.name == options_.trace_vessel; });
     if (!known) {
       throw FlightError("--trace: the scenario has no vessel named '" +
                         VisibleText(options_.trace_vessel) + "'");
@@ -404,10 +408,10 @@ int FlightRun::Key(std::size_t index, DWORD code, bool down) {
       v.object->clbkConsumeBufferedKey(code, down, key_state_.data());
   AfterCallback(&v);
   if (down) {
-    const auto purpose = v.spec.key_names.find(code);
+    const auto purpose = v.plan.key_names.find(code);
     Line(v,
          KeyName(code) +
-             (purpose != v.spec.key_names.end() ? " (" + purpose->second + ")"
+             (purpose != v.plan.key_names.end() ? " (" + purpose->second + ")"
                                                 : std::string()) +
              (consumed ? " pressed" : " pressed, not taken by the module"));
   }
@@ -470,7 +474,7 @@ void FlightRun::Finish(FlightResult& result) {
       plot.title =
           (scenario_.title.empty() ? std::string("flight") : scenario_.title) +
           " - " + v->name();
-      plot.animations = v->spec.animation_names;
+      plot.animations = v->plan.animation_names;
       plot.thrust_scale_n = std::max(1.0, v->summary.max_thrust_n);
       plot.world = scenario_.world;
       finished.push_back(PlotFlight(plot));

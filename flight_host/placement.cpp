@@ -9,7 +9,7 @@
 
 namespace flight_host {
 
-void PlaceVessel(SimulatedVessel& vessel, const VesselSpec& plan,
+void PlaceVessel(SimulatedVessel& vessel, const VesselPlan& plan,
                  const std::vector<PlacedVessel>& placed,
                  const std::string& file) {
   const double heading = plan.heading_deg * M_PI / 180.0;

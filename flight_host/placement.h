@@ -16,13 +16,13 @@ constexpr double kSeparationWingspans = 3.0;
 
 struct PlacedVessel {
   const SimulatedVessel* vessel;
-  const VesselSpec* plan;
+  const VesselPlan* plan;
 };
 
 // Places `vessel` as `plan` says, once its module has declared its size and
 // touchdown points. Throws ScenarioError, naming `file`, the plan's line and
 // both vessels, when that place lies too close to one in `placed`.
-void PlaceVessel(SimulatedVessel& vessel, const VesselSpec& plan,
+void PlaceVessel(SimulatedVessel& vessel, const VesselPlan& plan,
                  const std::vector<PlacedVessel>& placed,
                  const std::string& file);
 

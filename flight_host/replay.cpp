@@ -158,17 +158,22 @@ std::string DefinitionFields(const SimulatedVessel& vessel,
          ",\"animations\":" + Animations(vessel.description);
 }
 
-std::string CameraJson(const Description& d) {
-  std::string out = "{\"offset_m\":" + Vector(d.camera_offset) +
-                    ",\"direction\":" + Vector(d.camera_direction);
+std::string CameraJson(const Vector3d& offset, const Vector3d& direction,
+                       const std::array<double, 4>& range) {
+  std::string out =
+      "{\"offset_m\":" + Vector(offset) + ",\"direction\":" + Vector(direction);
   const char* limits[] = {"left_rad", "right_rad", "up_rad", "down_rad"};
-  for (std::size_t i = 0; i < d.camera_range.size(); ++i) {
+  for (std::size_t i = 0; i < range.size(); ++i) {
     out += ",\"";
     out += limits[i];
     out += "\":";
-    AppendNumber(out, d.camera_range[i], 6);
+    AppendNumber(out, range[i], 6);
   }
   return out + "}";
+}
+
+std::string CameraJson(const Description& d) {
+  return CameraJson(d.camera_offset, d.camera_direction, d.camera_range);
 }
 
 void ReplayTrack::Sample(double t_s, const SampleSource& source) {
@@ -242,50 +247,30 @@ void ReplayTrack::WriteJson(std::FILE* out) const {
     text += "]";
   }
   text += "],\"marks\":[" + marks_ + "],\"meshes\":[" + meshes_ + "]";
-  text += ",\"camera\":" + CameraJson() + "}";
+  text += ",\"camera\":" +
+          CameraJson(camera_offset_, camera_direction_, camera_range_) + "}";
   flush(true);
-}
-
-std::string ReplayTrack::CameraJson() const {
-  std::string out = "{\"offset_m\":" + Vector(camera_offset_) +
-                    ",\"direction\":" + Vector(camera_direction_);
-  const char* limits[] = {"left_rad", "right_rad", "up_rad", "down_rad"};
-  for (std::size_t i = 0; i < camera_range_.size(); ++i) {
-    out += ",\"";
-    out += limits[i];
-    out += "\":";
-    AppendNumber(out, camera_range_[i], 6);
-  }
-  return out + "}";
 }
 
 std::unique_ptr<hosting::OutputFile> WriteReplayPage(
     const std::string& path, const std::string& title,
     const std::vector<const ReplayTrack*>& tracks, const World& world) {
-  const std::string_view page = kReplayPage;
-  const std::string_view data_slot = "/*FLIGHT_DATA*/";
-  const std::string_view script_slot = "/*REPLAY_SCRIPT*/";
-  const std::size_t data_at = page.find(data_slot);
-  const std::size_t script_at = page.find(script_slot);
-  if (data_at == std::string_view::npos ||
-      script_at == std::string_view::npos || script_at < data_at) {
-    throw FlightError(path + ": the replay page template is damaged");
-  }
+  const std::optional<PageTemplate> page = ReplayPageTemplate();
+  if (!page) throw FlightError(path + ": the replay page template is damaged");
   auto file = std::make_unique<hosting::OutputFile>(path);
   auto put = [&file](std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), file->stream());
   };
-  put(page.substr(0, data_at));
+  put(page->before_data);
   put("{\"title\":" + JsonString(title) + ",\"vessels\":[");
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (i > 0) put(",");
     tracks[i]->WriteJson(file->stream());
   }
   put("],\"focus_vessel\":0,\"world\":" + WorldJson(world) + "}");
-  put(page.substr(data_at + data_slot.size(),
-                  script_at - data_at - data_slot.size()));
+  put(page->before_script);
   put(kReplayScript);
-  put(page.substr(script_at + script_slot.size()));
+  put(page->after_script);
   file->Close();
   return file;
 }

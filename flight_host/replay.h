@@ -39,8 +39,6 @@ class ReplayTrack {
 
   // The vessel's part of the page's data, as a JSON object.
   void WriteJson(std::FILE* out) const;
-  // Where the module placed the cockpit camera last, as JSON.
-  std::string CameraJson() const;
 
  private:
   void Take(double t_s, const SampleSource& source);
@@ -75,7 +73,10 @@ std::unique_ptr<hosting::OutputFile> WriteReplayPage(
 std::string DefinitionFields(const SimulatedVessel& vessel,
                              const std::string& module_path,
                              int module_version);
-// Where the module places the cockpit camera, as a JSON object.
+// Where the module places the cockpit camera, as a JSON object: its eye
+// point and direction in the vessel frame and its turning limits.
+std::string CameraJson(const Vector3d& offset, const Vector3d& direction,
+                       const std::array<double, 4>& range);
 std::string CameraJson(const Description& description);
 // The runways and parking spots, as a JSON object.
 std::string WorldJson(const World& world);

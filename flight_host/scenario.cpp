@@ -410,7 +410,7 @@ Event ReadEvent(const toml::table& table, const std::string& file,
 
 // Where a vessel starts: on a runway (the first, 150 m past its threshold,
 // if none is named), on a parking spot, or in flight.
-void ReadStart(const TableReader& r, const World& world, VesselSpec& v) {
+void ReadStart(const TableReader& r, const World& world, VesselPlan& v) {
   const std::string start = r.String("start").value_or("runway");
   if (start != "runway" && start != "flight") {
     r.Fail(*r.Node("start"), "'start' must be \"runway\" or \"flight\"");
@@ -487,13 +487,13 @@ void ReadStart(const TableReader& r, const World& world, VesselSpec& v) {
   v.heading_deg = Heading(r, "heading", heading_deg);
 }
 
-VesselSpec ReadVessel(const toml::table& table, const std::string& file,
+VesselPlan ReadVessel(const toml::table& table, const std::string& file,
                       int index, const World& world) {
   const TableReader r(table, file,
                       {"name", "module", "start", "runway", "parking", "along",
                        "right", "position", "altitude", "airspeed", "heading",
                        "flight_model", "animations", "keys", "event"});
-  VesselSpec v;
+  VesselPlan v;
   v.line = r.Line();
   v.name = r.String("name").value_or("vessel" + std::to_string(index + 1));
   const std::optional<std::string> module = r.String("module");
@@ -575,7 +575,7 @@ Scenario ParseScenario(const std::string& text, const std::string& file) {
   std::set<std::string> names;
   for (const toml::node& node : *vessels->as_array()) {
     if (!node.is_table()) r.Fail(node, "a vessel must be a table");
-    VesselSpec vessel = ReadVessel(*node.as_table(), file,
+    VesselPlan vessel = ReadVessel(*node.as_table(), file,
                                    static_cast<int>(s.vessels.size()), s.world);
     if (!names.insert(vessel.name).second) {
       r.Fail(node, "two vessels are named '" + vessel.name + "'");

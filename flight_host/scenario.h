@@ -77,7 +77,7 @@ struct Event {
   bool end = false;  // ends this vessel's flight
 };
 
-struct VesselSpec {
+struct VesselPlan {
   int line = 0;  // of its [[vessel]] in the scenario file
   std::string name;
   std::string module;  // a path, or the name of a module in the module folder
@@ -106,7 +106,7 @@ struct Scenario {
   double telemetry_rate_hz = 10.0;
   double progress_interval_s = 30.0;
   World world;  // DefaultWorld() when the scenario declares no airfield
-  std::vector<VesselSpec> vessels;
+  std::vector<VesselPlan> vessels;
 };
 
 // Reads a scenario from text; `file` names it in error messages.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "flight_host/autopilot.h"
@@ -20,22 +21,22 @@
 namespace flight_host {
 
 struct VesselInFlight {
-  VesselInFlight(const VesselSpec& spec, const hosting::VesselModule& module,
+  VesselInFlight(const VesselPlan& plan, const hosting::VesselModule& module,
                  SimulatedVessel& sim)
-      : spec(spec),
+      : plan(plan),
         module(module),
         sim(sim),
-        timeline(spec.timeline),
-        milestones(spec.in_flight) {}
+        timeline(plan.timeline),
+        milestones(plan.in_flight) {}
   ~VesselInFlight() {
     if (object != nullptr) module.Destroy(object);
   }
   VesselInFlight(const VesselInFlight&) = delete;
   VesselInFlight& operator=(const VesselInFlight&) = delete;
 
-  const std::string& name() const { return spec.name; }
+  const std::string& name() const { return plan.name; }
 
-  const VesselSpec& spec;               // the scenario's plan
+  const VesselPlan& plan;               // what the scenario plans for it
   const hosting::VesselModule& module;  // the module that made it
   SimulatedVessel& sim;                 // the host's physics of it
   VESSEL2* object = nullptr;            // the module's object, called back
@@ -46,6 +47,8 @@ struct VesselInFlight {
   double distance_m = 0.0;  // covered over the ground
   MilestoneDetector milestones;
   SoundCues sound_cues;
+  // The animation the scenario names "gear", for the gear's milestones.
+  std::optional<std::size_t> gear_animation;
   std::vector<MESHHANDLE> meshes;  // as last seen, for the replay's swaps
   double next_progress_s = 0.0;
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <stdexcept>
-#include <string_view>
 
 #include "common/json_string.h"
 #include "flight_host/replay_assets.h"
@@ -19,21 +18,13 @@ extern const EmbeddedFile kEmbeddedSounds[];
 extern const std::size_t kEmbeddedSoundsCount;
 
 std::string LivePage(const std::string& title) {
-  const std::string_view page = kReplayPage;
-  const std::string_view data_slot = "/*FLIGHT_DATA*/";
-  const std::string_view script_slot = "/*REPLAY_SCRIPT*/";
-  const std::size_t data_at = page.find(data_slot);
-  const std::size_t script_at = page.find(script_slot);
-  if (data_at == std::string_view::npos ||
-      script_at == std::string_view::npos || script_at < data_at) {
-    throw std::logic_error("the replay page template is damaged");
-  }
-  std::string out(page.substr(0, data_at));
+  const std::optional<PageTemplate> page = ReplayPageTemplate();
+  if (!page) throw std::logic_error("the replay page template is damaged");
+  std::string out(page->before_data);
   out += "{\"live\":true,\"title\":" + JsonString(title) + "}";
-  out += page.substr(data_at + data_slot.size(),
-                     script_at - data_at - data_slot.size());
+  out += page->before_script;
   out += kReplayScript;
-  out += page.substr(script_at + script_slot.size());
+  out += page->after_script;
   return out;
 }
 

@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import { launchBrowser, until } from './browser.mjs';
 import {
   HOST_CONTROLS, MODULE_KEYS, PilotControls, SCAN_CODES, nextTimeStep,
 } from '../src/controls.js';
@@ -82,16 +82,6 @@ async function startServer(flight, sounds) {
   return { child, url, inputs };
 }
 
-// Waits, a bounded time, until `check` holds; fails with `what` if never.
-async function until(what, check, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`never: ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
 
 let browser, server;
 const profile = mkdtempSync(join(tmpdir(), 'live-chromium-'));
@@ -119,14 +109,7 @@ const inputsSince = (n, type) => server.inputs.slice(n).filter((i) => i.input ==
 
 before(async () => {
   server = await startServer(flightDefinition(), writeSounds());
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
-  });
+  browser = await launchBrowser(profile, { autoplay: true });
 });
 
 after(async () => {

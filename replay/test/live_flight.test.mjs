@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import { launchBrowser, until } from './browser.mjs';
 
 const flightHost = process.env.FLIGHT_HOST;
 assert.ok(flightHost, 'set FLIGHT_HOST');
@@ -27,16 +27,6 @@ const GEAR = 1;
 const FRAME_RATE = 60;  // the live flight's frames a second
 const ROW_S = 0.1;  // its telemetry's period in flight time
 
-// Waits, a bounded time, until `check` holds; fails with `what` if never.
-async function until(what, check, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`never: ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
 
 // The host: its page's address, what it printed, and how it exited.
 function startHost(args = ['--out', prefix]) {
@@ -112,14 +102,7 @@ function readCsv(path) {
 before(async () => {
   host = startHost();
   url = await host.url;
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
-  });
+  browser = await launchBrowser(profile, { autoplay: true });
 });
 
 after(async () => {

@@ -16,7 +16,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
-import puppeteer from 'puppeteer-core';
+import { launchBrowser } from './browser.mjs';
 
 const flightHost = process.env.FLIGHT_HOST;
 const scenarioDir = process.env.SCENARIO_DIR;
@@ -137,14 +137,7 @@ before(async () => {
   fly('circuit');
   fly('two', 'two-zelvars.toml');
   fly('turn', join(testDir, 'right-turn.toml'));
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic'],
-  });
+  browser = await launchBrowser(profile);
 });
 
 after(async () => {

@@ -55,7 +55,7 @@ class ZelvarFlight : public ::testing::Test {
     scenario_ = ParseScenario("[[vessel]]\nmodule = \"Zelvar\"\n" + start +
                                   "\n[[vessel.event]]\n" + command + "\n",
                               "test.toml");
-    const VesselSpec& plan = scenario_.vessels.front();
+    const VesselPlan& plan = scenario_.vessels.front();
     PlaceVessel(*body_, plan, {}, scenario_.file);
     vessel_->clbkPostCreation();
     autopilot_.Apply(*plan.timeline.front().autopilot);

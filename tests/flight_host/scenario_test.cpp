@@ -36,7 +36,7 @@ approach = { airspeed = 60 }
   EXPECT_EQ(s.frame_rate_hz, 30.0);
   EXPECT_EQ(s.time_acceleration, 1.0);
   ASSERT_EQ(s.vessels.size(), 1u);
-  const VesselSpec& v = s.vessels[0];
+  const VesselPlan& v = s.vessels[0];
   EXPECT_TRUE(v.in_flight);
   EXPECT_EQ(v.animation_names.at("gear"), 1);
   ASSERT_EQ(v.timeline.size(), 2u);
@@ -74,13 +74,13 @@ land = { runway = "Home 09", glide_slope = 4 }
   EXPECT_EQ(home.FullName(), "Home 09");
   EXPECT_EQ(home.threshold_east_m, -150.0);
   EXPECT_EQ(home.length_m, 2400.0);
-  const VesselSpec& a = s.vessels[0];
+  const VesselPlan& a = s.vessels[0];
   EXPECT_FALSE(a.in_flight);
   EXPECT_NEAR(a.east_m, 0.0, 1e-9);
   EXPECT_NEAR(a.north_m, 0.0, 1e-9);
   EXPECT_NEAR(a.heading_deg, 90.0, 1e-9);
   // Runway 09 points east: its right is south.
-  const VesselSpec& b = s.vessels[1];
+  const VesselPlan& b = s.vessels[1];
   EXPECT_TRUE(b.in_flight);
   EXPECT_NEAR(b.east_m, -8150.0, 1e-9);
   EXPECT_NEAR(b.north_m, 2000.0, 1e-9);
