@@ -137,7 +137,7 @@ std::string Script(const PlotRequest& r, const std::string& output) {
   s += "set ytics autofreq\nset autoscale y\n";
 
   s += "set xlabel 'east, m'\nset ylabel 'north, m'\nset size ratio -1\n"
-       "set autoscale x\nset key top left\n";
+       "set autoscale x\nset key outside below center\n";
   s += Runways(r.world);
   s += "plot data using 'east_m':'north_m' with lines lw 2 lc rgb '#1f77b4' "
        "title 'ground track (runways in grey)'\n";
