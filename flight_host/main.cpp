@@ -9,12 +9,12 @@
 #include <exception>
 #include <filesystem>
 
-#include "flight_host/default_scenario.h"
-#include "flight_host/flight.h"
 #include "flight_host/flight_error.h"
+#include "flight_host/flight_run.h"
 #include "flight_host/installation.h"
+#include "flight_host/live/live_flight.h"
 #include "flight_host/live/server.h"
-#include "flight_host/live_flight.h"
+#include "flight_host/scenario/default_scenario.h"
 #include "host/hosting/output_file.h"
 
 namespace {

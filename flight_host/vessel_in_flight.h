@@ -7,15 +7,15 @@
 #include <optional>
 #include <vector>
 
-#include "flight_host/autopilot.h"
-#include "flight_host/milestones.h"
-#include "flight_host/replay.h"
-#include "flight_host/scenario.h"
-#include "flight_host/simulated_vessel.h"
-#include "flight_host/sound_cues.h"
-#include "flight_host/summary.h"
-#include "flight_host/telemetry.h"
-#include "flight_host/timeline.h"
+#include "flight_host/outputs/milestones.h"
+#include "flight_host/outputs/replay.h"
+#include "flight_host/outputs/sound_cues.h"
+#include "flight_host/outputs/summary.h"
+#include "flight_host/outputs/telemetry.h"
+#include "flight_host/physics/simulated_vessel.h"
+#include "flight_host/pilot/autopilot.h"
+#include "flight_host/scenario/scenario.h"
+#include "flight_host/scenario/timeline.h"
 #include "host/hosting/vessel_module.h"
 
 namespace flight_host {

@@ -84,7 +84,7 @@ TEST_F(FlightEnvelopeTest, ThrustReturnsOnceBackInside) {
 
 TEST_F(FlightEnvelopeTest, TimeAccelerationIsCappedAtTen) {
   struct Case {
-    double warp;
+    double time_acceleration;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
@@ -97,8 +97,8 @@ TEST_F(FlightEnvelopeTest, TimeAccelerationIsCappedAtTen) {
         "oapiSetTimeAcceleration(10)"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.warp);
-    host.time_acceleration = c.warp;
+    SCOPED_TRACE(c.time_acceleration);
+    host.time_acceleration = c.time_acceleration;
     auto head = StepHead();
     head.resize(c.calls.size());
     EXPECT_THAT(head, ElementsAreArray(c.calls));

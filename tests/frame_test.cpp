@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/hosting/allocation_counter.h"
 #include "host/hosting/exported_symbols.h"
+#include "host/process_wide/allocation_counter.h"
 #include "tests/support/module_fixture.h"
 
 namespace {

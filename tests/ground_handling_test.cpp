@@ -27,7 +27,7 @@ TEST_F(GroundHandlingTest, TheRudderYawsTheAircraftWithACouple) {
     const char* name;
     bool ground;
     double airspeed;
-    double warp;
+    double time_acceleration;
     std::vector<std::string> forces;
   };
   const Case cases[] = {
@@ -57,7 +57,7 @@ TEST_F(GroundHandlingTest, TheRudderYawsTheAircraftWithACouple) {
     SCOPED_TRACE(c.name);
     Answers(zelvar).ground_contact = c.ground;
     Answers(zelvar).airspeed = c.airspeed;
-    host.time_acceleration = c.warp;
+    host.time_acceleration = c.time_acceleration;
     host.Clear();
     Step(zelvar);
     EXPECT_EQ(Forces(), c.forces);

@@ -1,6 +1,6 @@
 // One step of the aircraft, call by call, in representative flight states;
 // several Zelvars side by side; and a step that allocates nothing.
-#include "host/hosting/allocation_counter.h"
+#include "host/process_wide/allocation_counter.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/recorded_states.h"
 

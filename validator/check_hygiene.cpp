@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "host/hosting/allocation_counter.h"
+#include "host/process_wide/allocation_counter.h"
 #include "validator/checks.h"
 
 namespace validator {

@@ -12,9 +12,9 @@
 #include <set>
 #include <thread>
 
-#include "host/hosting/allocation_counter.h"
 #include "host/hosting/exported_symbols.h"
 #include "host/hosting/load_error.h"
+#include "host/process_wide/allocation_counter.h"
 #include "platform/host/shared_library.h"
 #include "validator/checks.h"
 

@@ -1,6 +1,6 @@
 #include "validator/harness.h"
 
-#include "host/hosting/allocation_counter.h"
+#include "host/process_wide/allocation_counter.h"
 
 namespace validator {
 

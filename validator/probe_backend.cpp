@@ -144,8 +144,8 @@ bool ProbeBackend::GroundContact(OBJHANDLE v) {
 }
 
 double ProbeBackend::GetTimeAcceleration() { return time_acceleration; }
-void ProbeBackend::SetTimeAcceleration(double warp) {
-  if (honour_time_acceleration) time_acceleration = warp;
+void ProbeBackend::SetTimeAcceleration(double acceleration) {
+  if (honour_time_acceleration) time_acceleration = acceleration;
 }
 int ProbeBackend::GetFocusHeading(double* heading) {
   if (heading != nullptr) *heading = focus_heading;

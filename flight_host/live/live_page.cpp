@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "common/json_string.h"
-#include "flight_host/replay_assets.h"
+#include "flight_host/outputs/replay_assets.h"
 
 namespace flight_host::live {
 

@@ -52,7 +52,7 @@ struct Hub : std::enable_shared_from_this<Hub> {
   void Leave(std::uint64_t id);
   void TakeOver(std::uint64_t id);
   // The input from session `id`: kept if it is the pilot's, else refused.
-  std::optional<std::string> Accept(std::uint64_t id, PilotInput input);
+  std::optional<std::string> TakeInput(std::uint64_t id, PilotInput input);
   Message LatestState() {
     std::lock_guard<std::mutex> lock(mutex);
     return latest_state;
@@ -194,7 +194,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     if (std::holds_alternative<TakeOverInput>(*parsed.input)) {
       return hub_->TakeOver(id);
     }
-    if (auto refused = hub_->Accept(id, std::move(*parsed.input))) {
+    if (auto refused = hub_->TakeInput(id, std::move(*parsed.input))) {
       Reply(*refused);
     }
   }
@@ -272,7 +272,7 @@ void Hub::TakeOver(std::uint64_t id) {
   TellRoles();
 }
 
-std::optional<std::string> Hub::Accept(std::uint64_t id, PilotInput input) {
+std::optional<std::string> Hub::TakeInput(std::uint64_t id, PilotInput input) {
   std::lock_guard<std::mutex> lock(mutex);
   if (id != pilot) {
     return std::string("you are watching: take over to fly");
@@ -464,7 +464,7 @@ Server::Server(ServerOptions options) : impl_(std::make_shared<Impl>()) {
   boost::system::error_code ec;
   const net::ip::address ip = net::ip::make_address(address, ec);
   if (ec) throw BindError(options.address + ": not an IP address");
-  if (!ip.is_loopback() && options.log != nullptr) {
+  if (!IsLoopback(options.address) && options.log != nullptr) {
     std::fprintf(options.log,
                  "warning: listening on %s: any machine that reaches it can "
                  "fly; the page has no password\n",

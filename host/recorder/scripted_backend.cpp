@@ -79,8 +79,8 @@ double ScriptedBackend::GetAirspeed(OBJHANDLE v) {
   return next;
 }
 
-void ScriptedBackend::SetTimeAcceleration(double warp) {
-  if (!keeps_time_acceleration) time_acceleration = warp;
+void ScriptedBackend::SetTimeAcceleration(double acceleration) {
+  if (!keeps_time_acceleration) time_acceleration = acceleration;
 }
 
 int ScriptedBackend::GetFocusHeading(double* heading) {

@@ -82,7 +82,7 @@ class ScriptedBackend final : public HostBackend {
   }
   bool GroundContact(OBJHANDLE v) override { return Find(v).ground_contact; }
   double GetTimeAcceleration() override { return time_acceleration; }
-  void SetTimeAcceleration(double warp) override;
+  void SetTimeAcceleration(double acceleration) override;
   int GetFocusHeading(double* heading) override;
   double GetInducedDrag(double cl, double aspect, double eff) override {
     return InducedDragCoefficient(cl, aspect, eff);

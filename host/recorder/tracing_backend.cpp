@@ -304,9 +304,9 @@ double TracingBackend::GetTimeAcceleration() {
                 "oapiGetTimeAcceleration");
 }
 
-void TracingBackend::SetTimeAcceleration(double warp) {
-  inner_.SetTimeAcceleration(warp);
-  Note({nullptr}, "oapiSetTimeAcceleration", warp);
+void TracingBackend::SetTimeAcceleration(double acceleration) {
+  inner_.SetTimeAcceleration(acceleration);
+  Note({nullptr}, "oapiSetTimeAcceleration", acceleration);
 }
 
 // The answer that matters is the heading written, so that is what the text

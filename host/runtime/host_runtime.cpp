@@ -29,8 +29,8 @@ int Date2Int(const char* date) { return InstalledHostBackend().Date2Int(date); }
 double oapiGetTimeAcceleration() {
   return InstalledHostBackend().GetTimeAcceleration();
 }
-void oapiSetTimeAcceleration(double warp) {
-  InstalledHostBackend().SetTimeAcceleration(warp);
+void oapiSetTimeAcceleration(double acceleration) {
+  InstalledHostBackend().SetTimeAcceleration(acceleration);
 }
 int oapiGetFocusHeading(double* heading) {
   return InstalledHostBackend().GetFocusHeading(heading);

@@ -1,8 +1,6 @@
 // Whole flights of the built modules: the built-in circuit reaches its
 // milestones, two Zelvars act independently, and bad input is refused
 // without leaving output behind.
-#include "flight_host/flight.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,9 +11,10 @@
 #include <map>
 #include <sstream>
 
-#include "flight_host/default_scenario.h"
 #include "flight_host/flight_error.h"
-#include "flight_host/runway.h"
+#include "flight_host/flight_run.h"
+#include "flight_host/scenario/default_scenario.h"
+#include "flight_host/scenario/runway.h"
 #include "host/hosting/load_error.h"
 #include "host/hosting/output_error.h"
 

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <string>
 
-#include "flight_host/dynamics.h"
-#include "flight_host/forces/airfoils.h"
-#include "flight_host/forces/control_surfaces.h"
-#include "flight_host/forces/gravity.h"
-#include "flight_host/forces/thrust.h"
-#include "flight_host/forces/touchdown.h"
-#include "flight_host/forces/weathervane.h"
-#include "flight_host/physics_backend.h"
+#include "flight_host/physics/dynamics.h"
+#include "flight_host/physics/forces/airfoils.h"
+#include "flight_host/physics/forces/control_surfaces.h"
+#include "flight_host/physics/forces/gravity.h"
+#include "flight_host/physics/forces/thrust.h"
+#include "flight_host/physics/forces/touchdown.h"
+#include "flight_host/physics/forces/weathervane.h"
+#include "flight_host/physics/physics_backend.h"
 #include "host/hosting/vessel_module.h"
 
 namespace flight_host {

@@ -1,7 +1,7 @@
 // Navigation and the autopilot that flies by it: the bank's sign as the
 // Zelvar's horizon reads it, coordinated turns, landings on a runway from
 // several places, the triggers a scenario waits for, and where vessels start.
-#include "flight_host/navigation.h"
+#include "flight_host/pilot/navigation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,13 +9,13 @@
 #include <cmath>
 #include <string>
 
-#include "flight_host/atmosphere.h"
-#include "flight_host/autopilot.h"
-#include "flight_host/dynamics.h"
-#include "flight_host/physics_backend.h"
-#include "flight_host/placement.h"
-#include "flight_host/scenario.h"
-#include "flight_host/triggers.h"
+#include "flight_host/physics/atmosphere.h"
+#include "flight_host/physics/dynamics.h"
+#include "flight_host/physics/physics_backend.h"
+#include "flight_host/pilot/autopilot.h"
+#include "flight_host/scenario/placement.h"
+#include "flight_host/scenario/scenario.h"
+#include "flight_host/scenario/triggers.h"
 #include "host/hosting/vessel_module.h"
 
 namespace flight_host {

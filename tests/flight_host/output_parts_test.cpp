@@ -9,9 +9,9 @@
 #include <fstream>
 #include <random>
 
-#include "flight_host/plot.h"
-#include "flight_host/sample_clock.h"
-#include "flight_host/terminal_text.h"
+#include "flight_host/outputs/plot.h"
+#include "flight_host/outputs/sample_clock.h"
+#include "flight_host/outputs/terminal_text.h"
 #include "host/hosting/library_file.h"
 #include "host/hosting/output_file.h"
 

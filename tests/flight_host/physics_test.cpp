@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "flight_host/atmosphere.h"
-#include "flight_host/dynamics.h"
-#include "flight_host/physics_backend.h"
+#include "flight_host/physics/atmosphere.h"
+#include "flight_host/physics/dynamics.h"
+#include "flight_host/physics/physics_backend.h"
 
 namespace flight_host {
 namespace {

@@ -1,10 +1,10 @@
 // Reading scenarios: what a good one gives, and how a bad one is refused.
-#include "flight_host/scenario.h"
+#include "flight_host/scenario/scenario.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "flight_host/default_scenario.h"
+#include "flight_host/scenario/default_scenario.h"
 
 namespace flight_host {
 namespace {

@@ -11,7 +11,7 @@
 #include "host/recorder/scripted_backend.h"
 #include "host/recorder/tracing_backend.h"
 #if defined(HAVE_PHYSICS_BACKEND)
-#include "flight_host/physics_backend.h"
+#include "flight_host/physics/physics_backend.h"
 #endif
 
 namespace orbiter_host {

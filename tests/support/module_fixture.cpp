@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "host/hosting/allocation_counter.h"
+#include "host/process_wide/allocation_counter.h"
 #include "sound_standin/sound_standin.h"
 #include "sound_standin/standin_path.h"
 #include "tests/support/recorded_states.h"

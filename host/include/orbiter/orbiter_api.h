@@ -117,7 +117,7 @@ OAPIFUNC int Date2Int(const char* date);
 OAPIFUNC double oapiGetTimeAcceleration();
 
 // Requests a new time-acceleration factor.
-OAPIFUNC void oapiSetTimeAcceleration(double warp);
+OAPIFUNC void oapiSetTimeAcceleration(double acceleration);
 
 // Writes the heading of the camera's focus vessel, in radians, through
 // `heading`, which must point to a double. The int result carries no

@@ -1,0 +1,245 @@
+#include "flight_host/live/live_flight.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <variant>
+
+#include "flight_host/flight_error.h"
+#include "flight_host/flight_run.h"
+#include "flight_host/live/live_page.h"
+#include "flight_host/live/server.h"
+#include "flight_host/outputs/columns.h"
+#include "flight_host/outputs/replay.h"
+
+namespace flight_host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+std::atomic<bool> g_end_requested{false};
+
+// States go to the pages at about the rate a screen shows them.
+constexpr double kPublishRateHz = 60.0;
+// A controls message that moves a control by more than this takes the
+// vessel from its timeline and autopilot; a smaller difference is the page
+// rounding what the host flies with, not a pilot's hand.
+constexpr double kTakeOverMargin = 0.02;
+
+std::map<std::string, std::string> Sounds(const LiveOptions& live) {
+  std::map<std::string, std::string> sounds = live::EmbeddedSounds();
+  if (live.sound_files.empty()) return sounds;
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(live.sound_files) / "Sound" / "Zelvar";
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    throw FlightError("--sound-files: " + folder.string() +
+                      " is not a folder (the sounds go in Sound/Zelvar/)");
+  }
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".wav") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    sounds[entry.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return sounds;
+}
+
+std::string FlightMessage(const FlightRun& run, const Scenario& scenario) {
+  std::string vessels;
+  for (std::size_t i = 0; i < run.vessel_count(); ++i) {
+    const VesselInFlight& v = run.vessel(i);
+    vessels += (i > 0 ? ",{" : "{") +
+               DefinitionFields(v.sim, v.module.path(), v.module.version()) +
+               ",\"camera\":" + CameraJson(v.sim.description) + "}";
+  }
+  return "{\"type\":\"flight\",\"title\":" +
+         nlohmann::json(scenario.title.empty() ? "Live flight" : scenario.title)
+             .dump() +
+         ",\"vessels\":[" + vessels +
+         "],\"focus_vessel\":0,\"world\":" + WorldJson(scenario.world) + "}";
+}
+
+nlohmann::json Number(double value) {
+  return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json();
+}
+
+std::string StateMessage(const FlightRun& run, bool paused, double requested) {
+  nlohmann::json vessels = nlohmann::json::array();
+  for (std::size_t i = 0; i < run.vessel_count(); ++i) {
+    const VesselInFlight& v = run.vessel(i);
+    const SampleSource source{v.sim, v.distance_m};
+    nlohmann::json sample = {{"t_s", run.time_s()},
+                             {"throttle", v.sim.controls.throttle}};
+    for (const Column& c : SampleColumns())
+      sample[c.name] = Number(c.read(source));
+    nlohmann::json animations = nlohmann::json::array();
+    for (double state : v.sim.description.animations) {
+      animations.push_back(Number(state));
+    }
+    nlohmann::json meshes = nlohmann::json::array();
+    for (MESHHANDLE mesh : v.sim.description.meshes) {
+      meshes.push_back(run.MeshName(mesh));
+    }
+    vessels.push_back({{"name", v.name()},
+                       {"sample", std::move(sample)},
+                       {"animations", std::move(animations)},
+                       {"meshes", std::move(meshes)}});
+  }
+  const nlohmann::json state = {{"type", "state"},
+                                {"t", run.time_s()},
+                                {"paused", paused},
+                                {"time_acceleration", run.time_acceleration()},
+                                {"requested_time_acceleration", requested},
+                                {"vessels", std::move(vessels)}};
+  return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// What a flight does with its pilot's inputs, one by one.
+struct PilotInputHandler {
+  FlightRun& run;
+  bool paused = false;
+  bool restart = false;
+  bool end = false;
+  double requested_time_acceleration = 1.0;
+
+  void operator()(const live::KeyInput& key) {
+    run.Key(0, static_cast<DWORD>(key.code), key.down);
+  }
+  void operator()(const live::ControlsInput& in) {
+    Controls& c = run.controls(0);
+    const auto moves = [](const std::optional<double>& wanted, double now) {
+      return wanted && std::fabs(*wanted - now) > kTakeOverMargin;
+    };
+    const bool taking =
+        moves(in.elevator, c.elevator) || moves(in.aileron, c.aileron) ||
+        moves(in.rudder, c.rudder) || moves(in.throttle, c.throttle) ||
+        moves(in.brakes, c.brakes);
+    const bool pilot_has_taken_over = run.vessel(0).timeline.ended();
+    if (!pilot_has_taken_over && !taking) return;
+    if (!pilot_has_taken_over) run.TakeControls(0);
+    if (in.elevator) c.elevator = *in.elevator;
+    if (in.aileron) c.aileron = *in.aileron;
+    if (in.rudder) c.rudder = *in.rudder;
+    if (in.throttle) c.throttle = *in.throttle;
+    if (in.brakes) c.brakes = *in.brakes;
+  }
+  void operator()(const live::TimeAccelerationInput& in) {
+    requested_time_acceleration = in.value;
+    run.RequestTimeAcceleration(in.value);
+  }
+  void operator()(const live::PauseInput& in) { paused = in.paused; }
+  void operator()(const live::EndFlightInput&) { end = true; }
+  void operator()(const live::RestartInput&) { restart = true; }
+  void operator()(const live::TakeOverInput&) {}
+};
+
+}  // namespace
+
+const char kLiveScenario[] = R"(title = "Live flight"
+
+[simulation]
+frame_rate = 60
+duration = 1e7
+telemetry_rate = 10
+progress_interval = 0
+
+[[vessel]]
+name = "Zelvar"
+module = "Zelvar"
+animations = { gear = 1, canopy = 16 }
+keys = { G = "gear", 0 = "canopy", J = "refuel" }
+)";
+
+void RequestLiveFlightEnd() { g_end_requested = true; }
+
+FlightResult FlyLive(const Scenario& scenario, const FlightOptions& options,
+                     const LiveOptions& live) {
+  live::ServerOptions server_options;
+  server_options.address = live.address;
+  server_options.port = live.port;
+  server_options.page_html =
+      live::LivePage(scenario.title.empty() ? "Live flight" : scenario.title);
+  server_options.sounds = Sounds(live);
+  live::Server server(std::move(server_options));
+  std::FILE* out = options.progress != nullptr ? options.progress : stdout;
+  std::fprintf(out, "live flight: open %s in a browser to fly\n",
+               server.Url().c_str());
+  std::fflush(out);
+
+  const Seconds frame_period(1.0 / scenario.frame_rate_hz);
+  const Seconds publish_period(1.0 / kPublishRateHz);
+  for (;;) {
+    FlightRun run(scenario, options);
+    run.Start();
+    // The pilot sits in the cockpit: the module places its camera there.
+    run.EnterCockpit(0);
+    server.SetFlight(FlightMessage(run, scenario));
+    run.set_mark_listener([&server](std::size_t vessel, double t_s,
+                                    const std::string& kind,
+                                    const std::string& label) {
+      server.Send(nlohmann::json{
+          {"type", "mark"},
+          {"vessel", vessel},
+          {"t", t_s},
+          {"kind", kind},
+          {"label",
+           label}}.dump(-1, ' ', false,
+                        nlohmann::json::error_handler_t::replace));
+    });
+    PilotInputHandler inputs{run};
+    inputs.requested_time_acceleration = run.time_acceleration();
+    Clock::time_point next_frame = Clock::now();
+    Clock::time_point next_publish = next_frame;
+    while (!inputs.end && !inputs.restart) {
+      for (const live::PilotInput& input : server.TakeInputs()) {
+        std::visit(inputs, input);
+      }
+      if (g_end_requested) inputs.end = true;
+      if (inputs.end || inputs.restart) break;
+      // The flight waits while paused and while no page flies it.
+      if (!inputs.paused && server.HasPilot() && run.flying()) run.Frame();
+      const Clock::time_point now = Clock::now();
+      if (now >= next_publish) {
+        server.Publish(std::make_shared<const std::string>(StateMessage(
+            run, inputs.paused, inputs.requested_time_acceleration)));
+        // On a fixed beat: timed from now, the jitter of a frame's work
+        // would skip every other frame's state.
+        next_publish +=
+            std::chrono::duration_cast<Clock::duration>(publish_period);
+        if (now >= next_publish) {
+          next_publish =
+              now + std::chrono::duration_cast<Clock::duration>(publish_period);
+        }
+      }
+      next_frame += std::chrono::duration_cast<Clock::duration>(frame_period);
+      // After a stall (a slow frame, a suspended process) the clock starts
+      // afresh rather than racing to catch up.
+      if (now - next_frame > std::chrono::milliseconds(250)) next_frame = now;
+      std::this_thread::sleep_until(next_frame);
+    }
+    if (inputs.restart) {
+      std::fprintf(out, "live flight: restarted\n");
+      continue;  // the run's unfinished outputs go with it
+    }
+    FlightResult result = run.Finish();
+    nlohmann::json outputs = nlohmann::json::array();
+    for (const VesselSummary& s : result.vessels) {
+      if (!s.csv_path.empty()) outputs.push_back(s.csv_path);
+      if (!s.plot_path.empty()) outputs.push_back(s.plot_path);
+    }
+    if (!result.replay_path.empty()) outputs.push_back(result.replay_path);
+    server.Send(nlohmann::json{{"type", "ended"}, {"outputs", outputs}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace));
+    // Long enough for the pages to hear that the flight ended.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return result;
+  }
+}
+
+}  // namespace flight_host
