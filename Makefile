@@ -5,14 +5,11 @@ SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: fly live deps-fly test test-sanitize validate fuzz windows test-windows build deps format check-format bench clean
+.PHONY: fly live flight-host deps-fly test test-sanitize validate fuzz windows test-windows build deps format check-format bench clean
 
 # Only what flying needs: the flight host, the modules and the sound
 # library, without the tests, benchmarks and validator.
-fly: deps-fly
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DZELVAR_TESTS=OFF -DZELVAR_BENCHMARKS=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target flight-host
+fly: flight-host
 	$(BUILD)/flight-host
 
 test: build
@@ -22,11 +19,14 @@ test: build
 # real time; End flight (or Ctrl-C) writes the outputs. LIVE_ARGS adds
 # options, for example LIVE_ARGS="--port 9000 scenarios/two-zelvars.toml".
 LIVE_ARGS ?=
-live: deps-fly
+live: flight-host
+	$(BUILD)/flight-host --live $(LIVE_ARGS)
+
+# What `fly` and `live` run.
+flight-host: deps-fly
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DZELVAR_TESTS=OFF -DZELVAR_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target flight-host
-	$(BUILD)/flight-host --live $(LIVE_ARGS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -489,7 +489,7 @@ void FlightRun::Finish(FlightResult& result) {
     finished.push_back(
         WriteReplayPage(result.replay_path,
                         scenario_.title.empty() ? "flight" : scenario_.title,
-                        tracks, DefaultWorld()));
+                        tracks, scenario_.world));
   }
   for (auto& v : vessels_) {
     if (v->telemetry) v->telemetry->file().Commit();

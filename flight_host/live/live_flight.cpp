@@ -11,6 +11,7 @@
 
 #include "flight_host/flight_error.h"
 #include "flight_host/flight_run.h"
+#include "flight_host/live/flight_message.h"
 #include "flight_host/live/live_page.h"
 #include "flight_host/live/server.h"
 #include "flight_host/outputs/columns.h"
@@ -50,19 +51,24 @@ std::map<std::string, std::string> Sounds(const LiveOptions& live) {
   return sounds;
 }
 
+// A scenario without a title is a live flight to the pilot.
+std::string LiveTitle(const Scenario& scenario) {
+  return scenario.title.empty() ? "Live flight" : scenario.title;
+}
+
+// The flight as the replay page reads it, with each vessel's camera and
+// keys.
 std::string FlightMessage(const FlightRun& run, const Scenario& scenario) {
-  std::string vessels;
-  for (std::size_t i = 0; i < run.vessel_count(); ++i) {
-    const VesselInFlight& v = run.vessel(i);
-    vessels += (i > 0 ? ",{" : "{") +
-               DefinitionFields(v.sim, v.module.path(), v.module.version()) +
-               ",\"camera\":" + CameraJson(v.sim.description) + "}";
-  }
-  return "{\"type\":\"flight\",\"title\":" +
-         nlohmann::json(scenario.title.empty() ? "Live flight" : scenario.title)
-             .dump() +
-         ",\"vessels\":[" + vessels +
-         "],\"focus_vessel\":0,\"world\":" + WorldJson(scenario.world) + "}";
+  return live::FlightMessage(
+      LiveTitle(scenario), scenario.world, [&run](std::string& text) {
+        for (std::size_t i = 0; i < run.vessel_count(); ++i) {
+          const VesselInFlight& v = run.vessel(i);
+          text += (i > 0 ? ",{" : "{") +
+                  DefinitionFields(v.sim, v.module.path(), v.module.version()) +
+                  ",\"camera\":" + CameraJson(v.sim.description) +
+                  ",\"keys\":" + live::ModuleKeysJson(v.plan.key_names) + "}";
+        }
+      });
 }
 
 nlohmann::json Number(double value) {
@@ -141,9 +147,7 @@ struct PilotInputHandler {
 
 }  // namespace
 
-const char kLiveScenario[] = R"(title = "Live flight"
-
-[simulation]
+const char kLiveScenario[] = R"([simulation]
 frame_rate = 60
 duration = 1e7
 telemetry_rate = 10
@@ -163,8 +167,7 @@ FlightResult FlyLive(const Scenario& scenario, const FlightOptions& options,
   live::ServerOptions server_options;
   server_options.address = live.address;
   server_options.port = live.port;
-  server_options.page_html =
-      live::LivePage(scenario.title.empty() ? "Live flight" : scenario.title);
+  server_options.page_html = live::LivePage(LiveTitle(scenario));
   server_options.sounds = Sounds(live);
   live::Server server(std::move(server_options));
   std::FILE* out = options.progress != nullptr ? options.progress : stdout;

@@ -252,6 +252,17 @@ void ReplayTrack::WriteJson(std::FILE* out) const {
   flush(true);
 }
 
+void WriteFlightData(const std::function<void(std::string_view)>& put,
+                     const std::string& title,
+                     const std::function<void()>& write_vessels,
+                     const World& world, std::string_view more) {
+  put("{\"title\":" + JsonString(title) + ",\"vessels\":[");
+  write_vessels();
+  put("],\"focus_vessel\":0,\"world\":" + WorldJson(world));
+  put(more);
+  put("}");
+}
+
 std::unique_ptr<hosting::OutputFile> WriteReplayPage(
     const std::string& path, const std::string& title,
     const std::vector<const ReplayTrack*>& tracks, const World& world) {
@@ -262,12 +273,15 @@ std::unique_ptr<hosting::OutputFile> WriteReplayPage(
     std::fwrite(text.data(), 1, text.size(), file->stream());
   };
   put(page->before_data);
-  put("{\"title\":" + JsonString(title) + ",\"vessels\":[");
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    if (i > 0) put(",");
-    tracks[i]->WriteJson(file->stream());
-  }
-  put("],\"focus_vessel\":0,\"world\":" + WorldJson(world) + "}");
+  WriteFlightData(
+      put, title,
+      [&] {
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+          if (i > 0) put(",");
+          tracks[i]->WriteJson(file->stream());
+        }
+      },
+      world);
   put(page->before_script);
   put(kReplayScript);
   put(page->after_script);

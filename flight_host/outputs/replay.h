@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flight_host/outputs/columns.h"
@@ -66,6 +68,15 @@ class ReplayTrack {
 std::unique_ptr<hosting::OutputFile> WriteReplayPage(
     const std::string& path, const std::string& title,
     const std::vector<const ReplayTrack*>& tracks, const World& world);
+
+// The flight as the replay and the live page read it: its title, its
+// vessels (`write_vessels` puts their JSON objects, comma separated), the
+// host's focus vessel (the first) and the world's runways and parking
+// spots, then `more`: further fields, each led by a comma.
+void WriteFlightData(const std::function<void(std::string_view)>& put,
+                     const std::string& title,
+                     const std::function<void()>& write_vessels,
+                     const World& world, std::string_view more = {});
 
 // A vessel's definition as the page reads it, without its samples: the
 // fields "name", "module", "module_version" and "animations" (every

@@ -593,46 +593,4 @@ Scenario LoadScenarioFile(const std::string& path) {
   return ParseScenario(text.str(), path);
 }
 
-namespace {
-
-// Scan codes of the main keyboard block.
-const std::map<std::string, DWORD>& KeyNames() {
-  static const std::map<std::string, DWORD> kNames = {
-      {"1", 0x02}, {"2", 0x03},    {"3", 0x04}, {"4", 0x05}, {"5", 0x06},
-      {"6", 0x07}, {"7", 0x08},    {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B},
-      {"Q", 0x10}, {"W", 0x11},    {"E", 0x12}, {"R", 0x13}, {"T", 0x14},
-      {"Y", 0x15}, {"U", 0x16},    {"I", 0x17}, {"O", 0x18}, {"P", 0x19},
-      {"A", 0x1E}, {"S", 0x1F},    {"D", 0x20}, {"F", 0x21}, {"G", 0x22},
-      {"H", 0x23}, {"J", 0x24},    {"K", 0x25}, {"L", 0x26}, {"Z", 0x2C},
-      {"X", 0x2D}, {"C", 0x2E},    {"V", 0x2F}, {"B", 0x30}, {"N", 0x31},
-      {"M", 0x32}, {"SPACE", 0x39}};
-  return kNames;
-}
-
-}  // namespace
-
-std::string KeyName(DWORD code) {
-  for (const auto& [name, scan_code] : KeyNames()) {
-    if (scan_code == code) return name;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
-  return text;
-}
-
-std::optional<DWORD> KeyCode(const std::string& name) {
-  const std::map<std::string, DWORD>& kNames = KeyNames();
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(c));
-  const auto found = kNames.find(upper);
-  if (found != kNames.end()) return found->second;
-  try {
-    std::size_t used = 0;
-    const unsigned long code = std::stoul(name, &used, 0);
-    if (used == name.size() && code <= 0xFF) return static_cast<DWORD>(code);
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
-}
-
 }  // namespace flight_host

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "flight_host/scenario/keyboard.h"
 #include "flight_host/scenario/runway.h"
 #include "orbiter/orbiter_api.h"
 
@@ -112,10 +113,5 @@ struct Scenario {
 // Reads a scenario from text; `file` names it in error messages.
 Scenario ParseScenario(const std::string& text, const std::string& file);
 Scenario LoadScenarioFile(const std::string& path);
-
-// The key code of a key name ("G", "0", "J") or number ("0x22", "34").
-std::optional<DWORD> KeyCode(const std::string& name);
-// The name a pilot knows a key by ("G", "0", "SPACE"), or its scan code.
-std::string KeyName(DWORD code);
 
 }  // namespace flight_host

@@ -72,14 +72,18 @@ export class VesselTrack {
   stateAt(t) {
     const [i, f] = this.locate(t);
     const j = Math.min(i + 1, this.times.length - 1);
+    // A column the flight did not record (a live flight's first states
+    // bring only some) reads as zero.
+    const none = [];
     const s = this.samples;
+    const at = (column, k) => (s[column] ?? none)[k] ?? 0;
     const lerp = (column) => {
-      const a = s[column][i], b = s[column][j];
+      const a = at(column, i), b = at(column, j);
       return a + (b - a) * f;
     };
     const angle = (column) => {  // degrees, the short way round
-      const a = s[column][i];
-      let d = s[column][j] - a;
+      const a = at(column, i);
+      let d = at(column, j) - a;
       d -= 360 * Math.round(d / 360);
       return a + d * f;
     };
@@ -90,8 +94,8 @@ export class VesselTrack {
       altitude: lerp('altitude_m'),
       pitch: lerp('pitch_deg'), bank: angle('bank_deg'), heading: angle('heading_deg'),
       airspeed: lerp('airspeed_mps'), verticalSpeed: lerp('vertical_speed_mps'),
-      groundContact: s.ground_contact[f < 0.5 ? i : j] === 1,
-      thrustLevel: lerp('thrust_level'), thrustMax: s.thrust_max_n[i],
+      groundContact: at('ground_contact', f < 0.5 ? i : j) === 1,
+      thrustLevel: lerp('thrust_level'), thrustMax: at('thrust_max_n', i),
       fuel: lerp('fuel_kg'), distance: lerp('distance_m'),
     };
   }

@@ -51,7 +51,7 @@ function element(documentRef, tag, attributes = {}, text = '') {
   return e;
 }
 
-export function buildLiveLayout(documentRef, hostControls, moduleKeys) {
+export function buildLiveLayout(documentRef, hostControls) {
   // No icon: the server has none to serve.
   const icon = documentRef.createElement('link');
   icon.rel = 'icon';
@@ -143,17 +143,22 @@ export function buildLiveLayout(documentRef, hostControls, moduleKeys) {
   // The key card, from the tables the page flies by.
   aside.appendChild(element(documentRef, 'h2', {}, 'Keys'));
   const card = element(documentRef, 'table', { class: 'key-card', id: 'key-card' });
-  for (const k of moduleKeys) {
-    const row = element(documentRef, 'tr', { class: 'module' });
-    row.append(element(documentRef, 'td', {}, k.label), element(documentRef, 'td', {}, `${k.what} (the aircraft)`));
-    card.appendChild(row);
-  }
   for (const c of hostControls) {
     const row = element(documentRef, 'tr');
     row.append(element(documentRef, 'td', {}, c.label), element(documentRef, 'td', {}, c.what));
     card.appendChild(row);
   }
   aside.appendChild(card);
+  // The module's own keys head the card; they come with the flight.
+  ui.showModuleKeys = (keys) => {
+    for (const row of card.querySelectorAll('tr.module')) row.remove();
+    const rows = keys.map((k) => {
+      const row = element(documentRef, 'tr', { class: 'module' });
+      row.append(element(documentRef, 'td', {}, k.label), element(documentRef, 'td', {}, `${k.what} (the aircraft)`));
+      return row;
+    });
+    card.prepend(...rows);
+  };
 
   ui.ended = element(documentRef, 'div', { id: 'live-ended' });
   ui.ended.hidden = true;

@@ -1,29 +1,24 @@
 // A vessel's flight as it comes live from the host: the same track the replay
 // reads (VesselTrack), its samples growing with each state the server sends.
-// The track keeps a sample every HISTORY_STEP_S of flight time for the path
-// and the interpolation, and its last sample is always the latest state.
+// The track keeps a sample every `sampleStep` seconds of flight time (the
+// replay's rate, which the flight message gives) for the path and the
+// interpolation, and its last sample is always the latest state. Its
+// columns are those the states bring; a state that lacks one keeps its last
+// value.
 import { VesselTrack } from './flight_data.js';
-
-export const HISTORY_STEP_S = 0.1;
-
-// The replay's sample columns; a state that lacks one keeps its last value.
-export const COLUMNS = ['east_m', 'north_m', 'up_m', 'altitude_m', 'pitch_deg', 'bank_deg',
-  'heading_deg', 'airspeed_mps', 'vertical_speed_mps', 'ground_contact', 'thrust_level',
-  'thrust_max_n', 'fuel_kg', 'distance_m'];
 
 export class LiveTrack extends VesselTrack {
   // `definition`: a vessel of the flight message (name, module,
   // module_version, animations), without samples.
-  constructor(definition) {
-    const samples = { t_s: [] };
-    for (const c of COLUMNS) samples[c] = [];
+  constructor(definition, sampleStep) {
     super({
       ...definition,
-      samples,
+      samples: { t_s: [] },
       animation_states: (definition.animations || []).map(() => []),
       marks: definition.marks || [],
       meshes: definition.meshes || [],
     });
+    this.sampleStep = sampleStep > 0 ? sampleStep : 0.1;
     this.latest = null;
     this.slots = [];  // the mesh names last seen per slot
   }
@@ -45,7 +40,7 @@ export class LiveTrack extends VesselTrack {
     if (times.length > 0 && t < times[times.length - 1]) this.reset();
     const n = times.length;
     // The latest sample moves on until it is a step past the one before.
-    const index = n >= 2 && times[n - 1] - times[n - 2] < HISTORY_STEP_S ? n - 1 : n;
+    const index = n >= 2 && times[n - 1] - times[n - 2] < this.sampleStep ? n - 1 : n;
     const s = this.samples;
     s.t_s[index] = t;
     for (const [name, value] of Object.entries(sample || {})) {

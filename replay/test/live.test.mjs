@@ -17,10 +17,8 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, until } from './browser.mjs';
-import {
-  HOST_CONTROLS, MODULE_KEYS, PilotControls, SCAN_CODES, nextTimeStep,
-} from '../src/controls.js';
-import { HISTORY_STEP_S, LiveTrack } from '../src/live_track.js';
+import { HOST_CONTROLS, PilotControls, nextTimeStep } from '../src/controls.js';
+import { LiveTrack } from '../src/live_track.js';
 
 const flightHost = process.env.FLIGHT_HOST;
 const demoServer = process.env.LIVE_DEMO_SERVER;
@@ -118,29 +116,18 @@ after(async () => {
   rmSync(profile, { recursive: true, force: true });
 });
 
-test('no host control takes a key the module uses, and every control key has a code', () => {
-  const moduleCodes = new Set(MODULE_KEYS.flatMap((k) => k.keys));
-  for (const c of HOST_CONTROLS) {
-    for (const key of [...c.keys, ...(c.ctrlKeys || [])]) {
-      assert.ok(!moduleCodes.has(key), `${c.what} uses the module's key ${key}`);
-      assert.ok(SCAN_CODES[key] !== undefined, `${key} has no host key code`);
-    }
-  }
-  // The module's keys, as the host knows them.
-  assert.deepEqual(MODULE_KEYS.map((k) => SCAN_CODES[k.keys[0]]), [0x22, 0x0B, 0x24]);
-});
-
 test('a live track keeps a sample a tenth of a second and always the latest state', () => {
+  const step = 0.1;
   const track = new LiveTrack({ name: 'Zelvar', module: 'm', module_version: 1,
-    animations: [{ initial: 0.5, components: [] }] });
+    animations: [{ initial: 0.5, components: [] }] }, step);
   for (let frame = 0; frame <= 60; ++frame) {
     const t = frame / 60;
     track.push(t, { airspeed_mps: 10 * t, throttle: 0.5 }, frame === 30 ? [] : [t], [null, 'blades']);
   }
   const times = track.times;
   assert.equal(times[times.length - 1], 1);
-  assert.ok(times.length >= 1 / HISTORY_STEP_S && times.length <= 1 / HISTORY_STEP_S + 2, `${times.length} samples`);
-  for (let i = 1; i < times.length - 1; ++i) assert.ok(times[i] - times[i - 1] >= HISTORY_STEP_S - 1e-9);
+  assert.ok(times.length >= 1 / step && times.length <= 1 / step + 2, `${times.length} samples`);
+  for (let i = 1; i < times.length - 1; ++i) assert.ok(times[i] - times[i - 1] >= step - 1e-9);
   assert.equal(track.stateAt(1).airspeed, 10);
   assert.equal(track.samples.throttle[times.length - 1], 0.5);  // a column the replay lacks
   assert.equal(track.stateAt(1).altitude, 0);  // a column the state lacks
@@ -207,8 +194,24 @@ describe('the pilot', () => {
     assert.deepEqual(await page.evaluate(() => window.live.vessels), ['Zelvar']);
     assert.equal(await page.$eval('#live-role', (e) => e.textContent), 'You fly');
     assert.equal(await page.$eval('#live-take-over', (e) => e.hidden), true);
-    assert.ok(await page.$eval('#key-card', (e) => e.rows.length) >= HOST_CONTROLS.length + MODULE_KEYS.length);
+    assert.ok(await page.$eval('#key-card', (e) => e.rows.length) >= HOST_CONTROLS.length + 3);
     assert.deepEqual(problems, []);
+  });
+
+  test('knows the module\'s keys and the host\'s key codes from the flight; no host control takes a module key', async () => {
+    const { page } = session;
+    const { moduleKeys, scanCodes } = await page.evaluate(
+      () => ({ moduleKeys: window.live.moduleKeys, scanCodes: window.live.scanCodes }));
+    assert.deepEqual(moduleKeys.map((k) => [k.code, k.label]), [[0x0B, '0'], [0x22, 'G'], [0x24, 'J']]);
+    assert.deepEqual(await page.$$eval('#key-card tr.module td:first-child', (cells) => cells.map((c) => c.textContent)),
+      ['0', 'G', 'J']);
+    const moduleCodes = new Set(moduleKeys.map((k) => k.code));
+    for (const c of HOST_CONTROLS) {
+      for (const key of [...c.keys, ...(c.ctrlKeys || [])]) {
+        assert.ok(scanCodes[key] !== undefined, `${key} has no host key code`);
+        assert.ok(!moduleCodes.has(scanCodes[key]), `${c.what} uses the module's key ${key}`);
+      }
+    }
   });
 
   test('sends each key press once with its host code, and its release', async () => {

@@ -299,15 +299,15 @@ describe('the default circuit replay', () => {
     }
   });
 
-  test('the world\'s runway is drawn from the page\'s data', async () => {
+  test('the scenario\'s runway and parking spot are drawn from the page\'s data', async () => {
     const data = pageData(join(out, 'circuit.html'));
     assert.deepEqual(data.world, {
       runways: [{ airfield: 'Home', name: '09', threshold_east_m: -150, threshold_north_m: 0,
         heading_deg: 90, length_m: 2400, width_m: 30 }],
-      parking: [],
+      parking: [{ airfield: 'Home', name: 'apron 1', east_m: 200, north_m: -60, heading_deg: 0 }],
     });
     assert.deepEqual(await session.page.evaluate(() => window.replay.world),
-      { runways: ['Home 09'], parking: [] });
+      { runways: ['Home 09'], parking: ['Home apron 1'] });
   });
 });
 
@@ -322,6 +322,11 @@ describe('a steady right turn', () => {
     await session.page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
   });
   after(async () => { await session.page.close(); });
+
+  test('draws the scenario\'s own airfield, not the built-in one', async () => {
+    assert.deepEqual(await session.page.evaluate(() => window.replay.world),
+      { runways: ['Field 27'], parking: ['Field stand 2'] });
+  });
 
   test('is a right turn, and the bank counts negative with the right wing down', () => {
     const telemetry = readCsv(join(out, 'turn.csv'));

@@ -1,7 +1,8 @@
 // live-demo-server: the live page served by the live server, flown by a toy
 // in place of the flight host, for the page's browser tests and for
 // measuring the server. It publishes states of the vessels of a flight
-// message at a fixed rate, echoes the pilot's inputs in them, and does what
+// message at a fixed rate (the built-in circuit's airfield and module keys
+// where the message has none), echoes the pilot's inputs in them, and does what
 // the Zelvar's keys do to its gear and canopy, with their sounds. It prints
 // the page's address, then each input as one JSON line, and stops after
 // --seconds or when the flight ends.
@@ -15,8 +16,11 @@
 #include <sstream>
 #include <thread>
 
+#include "flight_host/live/flight_message.h"
 #include "flight_host/live/live_page.h"
 #include "flight_host/live/server.h"
+#include "flight_host/scenario/default_scenario.h"
+#include "flight_host/scenario/scenario.h"
 
 namespace {
 
@@ -87,8 +91,21 @@ int main(int argc, char** argv) {
                                              {"module_version", 0},
                                              {"animations", json::array()}}})}};
     if (!flight_path.empty()) flight = json::parse(ReadFile(flight_path));
-    flight["type"] = "flight";
     if (!flight.contains("title")) flight["title"] = "Live demo";
+    const flight_host::Scenario circuit =
+        flight_host::ParseScenario(flight_host::kDefaultScenario, "circuit");
+    const std::string flight_message = live::FlightMessage(
+        flight["title"].get<std::string>(), circuit.world,
+        [&](std::string& text) {
+          for (std::size_t i = 0; i < flight["vessels"].size(); ++i) {
+            json vessel = flight["vessels"][i];
+            if (!vessel.contains("keys") && i < circuit.vessels.size()) {
+              vessel["keys"] = json::parse(
+                  live::ModuleKeysJson(circuit.vessels[i].key_names));
+            }
+            text += (i > 0 ? "," : "") + vessel.dump();
+          }
+        });
     options.page_html = live::LivePage(flight["title"].get<std::string>());
     options.sounds = live::EmbeddedSounds();
     if (!sounds_dir.empty()) {
@@ -112,7 +129,7 @@ int main(int argc, char** argv) {
     Part gear{AnimationMoving(vessel, 0, 16), 0.0, 0, "Zelvar-Gear.wav"};
     Part canopy{AnimationMoving(vessel, 0, 0), 0.0, 0, "Zelvar-Canopy.wav"};
     Toy toy;
-    server.SetFlight(flight.dump());
+    server.SetFlight(flight_message);
 
     const auto step = std::chrono::duration<double>(1.0 / rate_hz);
     const auto stop = std::chrono::steady_clock::now() +
@@ -160,7 +177,7 @@ int main(int argc, char** argv) {
         } else if (std::holds_alternative<live::RestartInput>(input)) {
           echo = {{"input", "restart"}};
           toy = Toy{};
-          server.SetFlight(flight.dump());
+          server.SetFlight(flight_message);
         } else if (std::holds_alternative<live::EndFlightInput>(input)) {
           echo = {{"input", "end"}};
           server.Send(R"({"type":"ended","outputs":["out/demo.csv"]})");
