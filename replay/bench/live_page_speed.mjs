@@ -1,0 +1,71 @@
+// The live page's speed as a person sees it, in headless Chromium with
+// software WebGL at WIDTH x HEIGHT (1280 x 800 by default): the frames a
+// second it draws with the Zelvar at rest, and the time from the canopy key
+// (0) pressed to the first drawn frame whose canopy indicator moves the new
+// way. The canopy swings about half open: a press past the middle reverses
+// it, so every press has an answer to see.
+//   FLIGHT_HOST=build/flight-host PRESSES=60 node replay/bench/live_page_speed.mjs
+import puppeteer from 'puppeteer-core';
+import { CHROMIUM_ARGS, spread, startLiveHost } from './live_host.mjs';
+
+const presses = Number(process.env.PRESSES || 60);
+const seconds = Number(process.env.SECONDS || 20);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const { child, url } = await startLiveHost();
+const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true, args: CHROMIUM_ARGS });
+const page = await browser.newPage();
+const width = Number(process.env.WIDTH || 1280), height = Number(process.env.HEIGHT || 800);
+await page.setViewport({ width, height });
+await page.goto(url);
+await page.waitForFunction(() => window.live?.ready && window.live.role === 'pilot', { timeout: 60000 });
+
+// Every drawn frame: its time, and the canopy indicator's position as drawn
+// in it (read after the page's own frame callback has updated it).
+await page.evaluate(() => {
+  const label = document.getElementById('canopy-state');
+  const w = { frames: [], latency: [], pressedAt: null, expect: 0, last: null };
+  window.speed = w;
+  window.addEventListener('keydown', (event) => {
+    if (event.code !== 'Digit0' || event.repeat) return;
+    w.pressedAt = performance.now();
+    w.expect = Number(label.dataset.position ?? 0) > 0.5 ? -1 : 1;
+  }, true);
+  const tick = (now) => {
+    w.frames.push(now);
+    const position = Number(label.dataset.position ?? 0);
+    if (w.pressedAt !== null && w.last !== null && Math.sign(position - w.last) === w.expect) {
+      w.latency.push(now - w.pressedAt);
+      w.pressedAt = null;
+    }
+    w.last = position;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+});
+
+await sleep(seconds * 1000);
+const frames = await page.evaluate(() => window.speed.frames.splice(0));
+const fps = (1000 * (frames.length - 1)) / (frames[frames.length - 1] - frames[0]);
+
+const position = () => page.evaluate(() => Number(document.getElementById('canopy-state').dataset.position ?? 0));
+for (let i = 0; i < presses; ++i) {
+  const p = await position();
+  // Opening: press past 0.55; closing: below 0.45; shut: any time.
+  for (;;) {
+    const now = await position();
+    if (now === 0 || (now > 0.55 && now > p) || (now < 0.45 && now < p)) break;
+    if (now !== p && Math.abs(now - 0.5) >= 0.05) break;
+    await sleep(5);
+  }
+  await sleep(Math.random() * 17);
+  const n = await page.evaluate(() => window.speed.latency.length);
+  await page.keyboard.down('Digit0');
+  await page.waitForFunction((k) => window.speed.latency.length > k, { timeout: 10000, polling: 5 }, n);
+  await page.keyboard.up('Digit0');
+}
+const latency = await page.evaluate(() => window.speed.latency);
+console.log(`${width} x ${height}: ${fps.toFixed(1)} frames/s at rest over ${seconds} s`);
+console.log(`key 0 to the canopy indicator drawn moving: ${spread(latency)}`);
+await browser.close();
+child.kill('SIGTERM');
