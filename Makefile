@@ -62,18 +62,21 @@ windows: deps
 	cmake --install $(WINDOWS_BUILD) --prefix out/windows
 	@echo "Windows DLLs laid out in out/windows (see out/windows/README.txt)"
 
-# The suite and the validator under Wine, in a Wine prefix of the build's own.
+# The suite and the validator under Wine, in a Wine prefix of the build's own;
+# then the layout's install script, twice over one host folder.
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix WINEDEBUG=-all \
   WINEPATH=$(abspath $(WINDOWS_BUILD))
 test-windows: windows
 	$(WINE_ENV) wineboot --init > /dev/null 2>&1
 	$(WINE_ENV) wine $(WINDOWS_BUILD)/tests/zelvar_tests.exe --gtest_brief=1
 	$(WINE_ENV) wine $(WINDOWS_BUILD)/tests/sound_wrapper_tests.exe --gtest_brief=1
+	$(WINE_ENV) wine $(WINDOWS_BUILD)/tests/hosting_tests.exe --gtest_brief=1
 	$(WINE_ENV) wine $(WINDOWS_BUILD)/tests/validator_tests.exe --gtest_brief=1
 	$(WINE_ENV) wine $(WINDOWS_BUILD)/vessel-validator.exe \
 	  $(WINDOWS_BUILD)/modules/Zelvar.dll
 	$(WINE_ENV) wine $(WINDOWS_BUILD)/vessel-validator.exe \
 	  $(WINDOWS_BUILD)/modules/Zelvar1024.dll
+	$(WINE_ENV) tests/windows/install_script_test.sh out/windows
 	$(WINE_ENV) wineserver -w
 
 # The validator over both deliverables, with a fresh seed each time.

@@ -228,6 +228,7 @@ TEST(ValidatorTest, RefusesWhatItCannotCheckWithExitCode2) {
   };
   const std::vector<Case> cases = {
       {"/no/such/module.so", {}, "no such file"},
+      {TEST_FIXTURE_DIR, {}, "it is a folder, not a vessel module"},
       {kZelvar, {"--check", "colours"}, "no check named 'colours'"},
       {kZelvar, {"--colours"}, "--colours"},
       {kZelvar, {"--timeout", "0"}, "from 1 to 604800"},
@@ -248,7 +249,6 @@ TEST(ValidatorTest, RefusesWhatItCannotCheckWithExitCode2) {
   }
 }
 
-#if !defined(_WIN32)
 // A new, empty folder of the test's own.
 std::string FreshFolder(const std::string& name) {
   const fs::path path =
@@ -257,6 +257,67 @@ std::string FreshFolder(const std::string& name) {
   fs::create_directories(path);
   return path.string();
 }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run over the last run's report replaces it, through a temporary file
+// of its own: a link planted at a fixed temporary name is never followed.
+TEST(ValidatorTest, EachRunReplacesTheReport) {
+  const fs::path folder = FreshFolder("report");
+  const fs::path report = folder / "report.json";
+  std::vector<std::string> expected_files = {"report.json"};
+#if !defined(_WIN32)
+  std::ofstream(folder / "precious") << "keep me";
+  fs::create_symlink(folder / "precious", report.string() + ".part");
+  expected_files = {"precious", "report.json", "report.json.part"};
+#endif
+  for (const std::string seed : {"1", "2"}) {
+    std::string output;
+    EXPECT_EQ(RunProgram({VALIDATOR, kZelvar, "--check", "load", "--seed", seed,
+                          "--json", report.string()},
+                         output),
+              0)
+        << output;
+    EXPECT_THAT(ReadFile(report),
+                ::testing::HasSubstr("\"seed\": " + seed + ",\n"))
+        << output;
+  }
+  EXPECT_EQ(FilesIn(folder), expected_files);
+#if !defined(_WIN32)
+  EXPECT_EQ(ReadFile(folder / "precious"), "keep me");
+#endif
+  fs::remove_all(folder);
+}
+
+// The module as the user named it; the report, for tools, has it whole.
+TEST(ValidatorTest, NamesTheModuleAsGiven) {
+  const std::string given = fs::relative(kZelvar, fs::current_path()).string();
+  ValidatorRun run = Validate(given, {"--check", "load"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_THAT(run.output,
+              ::testing::StartsWith("vessel-validator " + given + "\n"));
+  std::string absolute = fs::absolute(given).string();
+  for (std::size_t at = 0; (at = absolute.find('\\', at)) != std::string::npos;
+       at += 2) {
+    absolute.insert(at, 1, '\\');  // as JSON writes it
+  }
+  EXPECT_THAT(run.report,
+              ::testing::HasSubstr("\"module\": \"" + absolute + "\""));
+}
+
+#if !defined(_WIN32)
 
 // Processes whose environment names `folder` as their TMPDIR, or a folder
 // in it: the validator's checks and the processes they start.

@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 
+#include "host/hosting/output_file.h"
 #include "validator/check_failure.h"
 #include "validator/scratch_folder.h"
 
@@ -255,6 +256,7 @@ volatile sig_atomic_t interrupted_by = 0;
 void EndRunningGroup(int signal_number) {
   const pid_t group = running_group;
   if (group <= 0) {
+    hosting::RemoveUncommittedOutputs();  // a report half written
     std::signal(signal_number, SIG_DFL);
     raise(signal_number);
     return;

@@ -19,6 +19,8 @@
 #include <random>
 #include <type_traits>
 
+#include "host/hosting/library_file.h"
+#include "host/hosting/output_error.h"
 #include "validator/checks.h"
 #include "validator/report.h"
 
@@ -170,6 +172,12 @@ int main(int argc, char** argv) {
                  module.c_str());
     return 2;
   }
+  if (const std::string kind = hosting::NonFileKind(module); !kind.empty()) {
+    std::fprintf(stderr,
+                 "vessel-validator: %s: it is %s, not a vessel module\n",
+                 module.c_str(), kind.c_str());
+    return 2;
+  }
   o.module_path = std::filesystem::absolute(module).string();
   o.self_path = SelfPath();
   if (!command_keys.empty())
@@ -219,8 +227,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   EndChecksOnSignals();
+  // The module as the user named it; the report has its absolute path.
   std::printf("vessel-validator %s\nseed %llu (replay with --seed %llu)\n",
-              o.module_path.c_str(), static_cast<unsigned long long>(o.seed),
+              module.c_str(), static_cast<unsigned long long>(o.seed),
               static_cast<unsigned long long>(o.seed));
   std::fflush(stdout);
   std::vector<CheckRecord> records;
@@ -276,10 +285,14 @@ int main(int argc, char** argv) {
               records.size() == 1 ? "check" : "checks", passed, failed);
   if (skipped > 0) std::printf(", %d skipped", skipped);
   std::printf("\n");
-  if (!json.empty() && !WriteJsonReport(json, o.module_path, o.seed, records)) {
-    std::fprintf(stderr, "vessel-validator: %s: cannot write the report\n",
-                 json.c_str());
-    return 2;
+  if (!json.empty()) {
+    try {
+      WriteJsonReport(json, o.module_path, o.seed, records);
+    } catch (const hosting::OutputError& error) {
+      std::fprintf(stderr, "vessel-validator: cannot write the report: %s\n",
+                   error.what());
+      return 2;
+    }
   }
   return failed == 0 ? 0 : 1;
 }

@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "common/json_string.h"
+#include "host/hosting/output_file.h"
 
 namespace validator {
-bool WriteJsonReport(const std::string& path, const std::string& module,
+void WriteJsonReport(const std::string& path, const std::string& module,
                      std::uint64_t seed,
                      const std::vector<CheckRecord>& checks) {
   bool passed = true;
@@ -27,18 +28,9 @@ bool WriteJsonReport(const std::string& path, const std::string& module,
   }
   text +=
       "  ],\n  \"passed\": " + std::string(passed ? "true" : "false") + "\n}\n";
-  const std::string temporary = path + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  hosting::OutputFile out(path);
+  std::fwrite(text.data(), 1, text.size(), out.stream());
+  out.Commit();
 }
 
 }  // namespace validator

@@ -15,8 +15,10 @@ struct CheckRecord {
   double seconds = 0.0;
 };
 
-// Writes the report to `path`, complete or not at all; false on failure.
-bool WriteJsonReport(const std::string& path, const std::string& module,
+// Writes the report to `path` through a temporary file of its own, complete
+// or not at all, replacing the last report there. Throws
+// hosting::OutputError naming the file and the reason.
+void WriteJsonReport(const std::string& path, const std::string& module,
                      std::uint64_t seed,
                      const std::vector<CheckRecord>& checks);
 

@@ -6,9 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "host/hosting/library_file.h"
 #include "host/hosting/load_error.h"
 
 namespace hosting {
@@ -102,17 +101,10 @@ std::vector<std::string> PeExports(const std::vector<char>& file,
   return exported;
 }
 
-std::vector<char> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LoadError(path + ": cannot be read");
-  return std::vector<char>((std::istreambuf_iterator<char>(in)),
-                           std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 std::vector<std::string> ImportedLibraries(const std::string& path) {
-  const std::vector<char> file = ReadWhole(path);
+  const std::vector<char> file = ReadLibraryFile(path);
   const PeFile pe(file, path);
   std::vector<std::string> libraries;
   // Import descriptors of 20 bytes each, ended by an empty one; the name's
@@ -127,7 +119,7 @@ std::vector<std::string> ImportedLibraries(const std::string& path) {
 }
 
 std::vector<std::string> ExportedSymbols(const std::string& path) {
-  const std::vector<char> file = ReadWhole(path);
+  const std::vector<char> file = ReadLibraryFile(path);
   if (file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') {
     return PeExports(file, path);
   }

@@ -1,10 +1,13 @@
 #include "host/hosting/library_file.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <vector>
+
+#include "host/hosting/load_error.h"
 
 namespace hosting {
 namespace {
@@ -102,13 +105,55 @@ std::string PeProblem(const Bytes& f) {
   return "";
 }
 
+// Reads the whole file into `data`; what is wrong, or "".
+std::string ReadWhole(const std::string& path, std::vector<char>& data) {
+  const std::string kind = NonFileKind(path);
+  if (!kind.empty()) return "it is " + kind + ", not a file";
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr)
+    return std::string("cannot be read: ") + std::strerror(errno);
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    data.insert(data.end(), buffer, buffer + n);
+  }
+  const int error = std::ferror(in) != 0 ? errno : 0;
+  std::fclose(in);
+  if (error != 0) return std::string("cannot be read: ") + std::strerror(error);
+  return "";
+}
+
 }  // namespace
 
+std::string NonFileKind(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  switch (fs::status(path, error).type()) {
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a pipe";
+    case fs::file_type::socket:
+      return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "a device";
+    default:
+      return "";
+  }
+}
+
+std::vector<char> ReadLibraryFile(const std::string& path) {
+  std::vector<char> data;
+  const std::string problem = ReadWhole(path, data);
+  if (!problem.empty()) throw LoadError(path + ": " + problem);
+  return data;
+}
+
 std::string LibraryFileProblem(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot be read";
-  const Bytes f(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
-  if (in.bad()) return "cannot be read";
+  std::vector<char> data;
+  const std::string problem = ReadWhole(path, data);
+  if (!problem.empty()) return problem;
+  const Bytes f(std::move(data));
   if (f.Has(0, 4) && f.Field(0, 4) == 0x464C457F) return ElfProblem(f);
   if (f.Has(0, 2) && f.Field(0, 2) == 0x5A4D) return PeProblem(f);  // "MZ"
   return "not a shared library (neither ELF nor PE)";

@@ -14,6 +14,10 @@ LoadedLibrary::LoadedLibrary(const std::string& path, const char* what)
   if (!std::filesystem::exists(path, error)) {
     throw LoadError(path + ": no such " + what);
   }
+  const std::string kind = NonFileKind(path);
+  if (!kind.empty()) {
+    throw LoadError(path + ": it is " + kind + ", not a " + what);
+  }
   const std::string problem = LibraryFileProblem(path);
   if (!problem.empty()) {
     throw LoadError(path + ": cannot load the " + what + ": " + problem);

@@ -9,7 +9,9 @@ namespace hosting {
 class LoadedLibrary {
  public:
   // Throws LoadError naming `path`: "no such <what>" when there is no file,
-  // "cannot load the <what>: <reason>" when the loader refuses it.
+  // "it is a folder, not a <what>" (or a pipe, a device, a socket) when it
+  // is not a file, "cannot load the <what>: <reason>" when the loader
+  // refuses it.
   LoadedLibrary(const std::string& path, const char* what);
   ~LoadedLibrary();
   LoadedLibrary(const LoadedLibrary&) = delete;

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <system_error>
 
 #include "host/hosting/output_error.h"
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -54,6 +56,75 @@ int OpenExclusive(const std::string& path) {
   // O_EXCL fails on any existing name, a link included: nothing is followed.
   return open(path.c_str(),
               O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
+#endif
+}
+
+// A file system that cannot sync a file or folder says so; the data is
+// then as safe as that file system makes it.
+bool SyncUnsupported(int error) {
+#ifdef _WIN32
+  return error == EINVAL;
+#else
+  return error == EINVAL || error == ENOTSUP || error == ENOSYS;
+#endif
+}
+
+// 0, or the error of writing the descriptor's data through to the disk.
+int SyncDescriptor(int fd) {
+#ifdef _WIN32
+  const int synced = _commit(fd);
+#else
+  const int synced = fsync(fd);
+#endif
+  return synced == 0 || SyncUnsupported(errno) ? 0 : errno;
+}
+
+// Syncs the file a tool wrote under `path`; 0 or the error.
+int SyncFile(const std::string& path) {
+#ifdef _WIN32
+  const int fd = _open(path.c_str(), _O_RDWR | _O_BINARY);
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+#endif
+  if (fd < 0) return errno;
+  const int error = SyncDescriptor(fd);
+#ifdef _WIN32
+  _close(fd);
+#else
+  close(fd);
+#endif
+  return error;
+}
+
+// Puts `from` in place of `to`, replacing any file there; "" or the reason.
+std::string Rename(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  // The C runtime's rename refuses an existing target. Written through:
+  // the move is on the disk when this returns.
+  if (MoveFileExA(from.c_str(), to.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return "";
+  }
+  return std::system_category().message(static_cast<int>(GetLastError()));
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0 ? "" : std::strerror(errno);
+#endif
+}
+
+// Syncs the folder holding `path`, so that a rename in it is on the disk;
+// 0 or the error.
+int SyncFolderOf(const std::string& path) {
+#ifdef _WIN32
+  (void)path;  // the rename was written through
+  return 0;
+#else
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = SyncDescriptor(fd);
+  close(fd);
+  return error;
 #endif
 }
 
@@ -119,26 +190,40 @@ void OutputFile::CloseForTool() {
 
 void OutputFile::Close() {
   if (stream_ == nullptr) return;
-  const bool failed = std::ferror(stream_) != 0;
-  const int error = errno;
-  const bool closed = std::fclose(stream_) == 0;
+  int error = std::ferror(stream_) != 0 ? errno : 0;
+  if (error == 0 && std::fflush(stream_) != 0) error = errno;
+#ifdef _WIN32
+  if (error == 0) error = SyncDescriptor(_fileno(stream_));
+#else
+  if (error == 0) error = SyncDescriptor(fileno(stream_));
+#endif
+  if (std::fclose(stream_) != 0 && error == 0) error = errno;
   stream_ = nullptr;
-  if (failed || !closed) {
-    throw OutputError(
-        path_ + ": writing failed: " + std::strerror(failed ? error : errno));
+  synced_ = error == 0;
+  if (error != 0) {
+    throw OutputError(path_ + ": writing failed: " + std::strerror(error));
   }
 }
 
 void OutputFile::Commit() {
   Close();
-  std::error_code error;
-  std::filesystem::rename(temporary_, path_, error);
-  if (error) {
-    throw OutputError(path_ + ": cannot move into place: " + error.message());
+  if (!synced_) {
+    if (const int error = SyncFile(temporary_); error != 0) {
+      throw OutputError(path_ + ": writing failed: " + std::strerror(error));
+    }
+    synced_ = true;
+  }
+  if (const std::string problem = Rename(temporary_, path_); !problem.empty()) {
+    throw OutputError(path_ + ": cannot move into place: " + problem);
   }
   committed_ = true;
   Release(slot_);
   slot_ = -1;
+  if (const int error = SyncFolderOf(path_); error != 0) {
+    throw OutputError(path_ +
+                      ": in place, but its folder could not be synced: " +
+                      std::strerror(error));
+  }
 }
 
 void RemoveUncommittedOutputs() {

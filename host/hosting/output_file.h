@@ -1,6 +1,6 @@
 // An output file that appears only when complete: written under a temporary
-// name of its own beside its final one and renamed by Commit(). Dropped
-// unfinished, it leaves nothing behind.
+// name of its own beside its final one and renamed by Commit(), over any
+// file of that name. Dropped unfinished, it leaves nothing behind.
 #pragma once
 
 #include <cstdio>
@@ -21,10 +21,13 @@ class OutputFile {
   std::FILE* stream() { return stream_; }
   const std::string& path() const { return path_; }
   const std::string& temporary_path() const { return temporary_; }
-  // Closes the file; throws OutputError if the data did not all reach the
-  // disk. The file stays under its temporary name until Commit().
+  // Closes the file once its data is on the disk (synced); throws
+  // OutputError if the data did not all reach it. The file stays under its
+  // temporary name until Commit().
   void Close();
-  // Closes the file if open and renames it into place.
+  // Closes the file if open (syncing what a tool wrote into it), renames it
+  // into place and syncs the folder, so that after a crash the name holds
+  // either the old file or the whole new one.
   void Commit();
   // Closes the stream but keeps the temporary file for a tool to fill.
   void CloseForTool();
@@ -33,6 +36,7 @@ class OutputFile {
   std::string path_;
   std::string temporary_;
   std::FILE* stream_ = nullptr;
+  bool synced_ = false;  // the temporary file's data is on the disk
   bool committed_ = false;
   int slot_ = -1;  // where a signal handler finds the temporary name
 };
