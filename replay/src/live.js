@@ -25,6 +25,7 @@ export function liveSettings(documentRef) {
 
 export function startLive(documentRef, settings) {
   const ui = buildLiveLayout(documentRef, HOST_CONTROLS);
+  documentRef.getElementById('camera').value = 'cockpit';  // the pilot's seat
   documentRef.title = `${settings.title} - live flight`;
   documentRef.getElementById('title').textContent = settings.title;
 
