@@ -39,9 +39,7 @@ function materials() {
   const atlas = instrumentAtlas();
   shared = {
     atlas,
-    lit: new THREE.MeshStandardMaterial({
-      vertexColors: true, roughness: 0.85, metalness: 0.05, side: THREE.DoubleSide,
-    }),
+    lit: new THREE.MeshLambertMaterial({ vertexColors: true, side: THREE.DoubleSide }),
     faces: new THREE.MeshBasicMaterial({ map: atlas.texture, alphaTest: 0.5, side: THREE.DoubleSide }),
     ball: new THREE.MeshBasicMaterial({ map: ballTexture() }),
     needles: new THREE.MeshBasicMaterial({ vertexColors: true, side: THREE.DoubleSide }),
@@ -374,9 +372,13 @@ export class CockpitModel {
     this.canopy = new MovingPart(hinge);
     const { frame, glass } = canopyGeometries(l);
     const frameMesh = new THREE.Mesh(merged(frame), this.materials.lit);
+    // Clear glass all round the pilot costs a blended pass over most of
+    // the view and shows nothing: it is drawn once the canopy opens.
+    this.glass = new THREE.Mesh(glass, this.materials.glass);
+    this.glass.visible = false;
     const closed = new THREE.Group();
     closed.matrixAutoUpdate = false;
-    closed.add(frameMesh, new THREE.Mesh(glass, this.materials.glass));
+    closed.add(frameMesh, this.glass);
     this.canopy.add(closed);
     this.root.add(this.canopy.object);
     if (hinge) {
@@ -403,6 +405,8 @@ export class CockpitModel {
   // far along its component's range (t's states by default).
   update(t, progress = (name) => this.track.progressOf(name, t)) {
     for (const [name, p] of this.parts) p.moveTo(progress(name));
+    const canopy = progress('canopy');
+    this.glass.visible = canopy !== null && Math.abs(canopy - this.track.restProgressOf('canopy')) > 1e-3;
     if (this.clip) {
       this.root.updateWorldMatrix(true, false);
       this.clip.world.copy(this.clip.local).applyMatrix4(this.root.matrixWorld);
