@@ -154,7 +154,7 @@ function faceFrame(centre, axis, eye) {
 
 // A printed face of `radius` (its rim), at height z above its frame's
 // plane: a disc, so that nothing samples the texture near its cell's edge.
-function faceQuad(radius, rect, z) {
+function faceDisc(radius, rect, z) {
   const g = new THREE.CircleGeometry(radius, 48);
   const uv = g.getAttribute('uv');
   for (let i = 0; i < uv.count; ++i) {
@@ -247,7 +247,7 @@ export class CockpitModel {
     this.lit.push(coloured(bezel(instrument.radius), 0x23272c).applyMatrix4(frame));
     const dial = DIALS[instrument.name];
     if (dial) {
-      this.faces.push(faceQuad(faceR, rects[instrument.name], 0.0008).applyMatrix4(frame));
+      this.faces.push(faceDisc(faceR, rects[instrument.name], 0.0008).applyMatrix4(frame));
       // Each needle drawn where it points at its animation's first state.
       const atFirst = frame.clone().multiply(new THREE.Matrix4().makeRotationZ(-dial.rest * Math.PI / 180));
       instrument.parts.forEach((name, k) => {
@@ -260,10 +260,10 @@ export class CockpitModel {
       this.lit.push(coloured(new THREE.CylinderGeometry(4 * unitM, 4 * unitM, 0.001, 12)
         .rotateX(Math.PI / 2).translate(0, 0, 0.0026), COLOURS.hub).applyMatrix4(frame));
     } else if (instrument.name === 'compass') {
-      this.faces.push(faceQuad(faceR, rects.compassFace, 0.0008).applyMatrix4(frame),
-        faceQuad(faceR, rects.compassGlass, 0.0022).applyMatrix4(frame));
+      this.faces.push(faceDisc(faceR, rects.compassFace, 0.0008).applyMatrix4(frame),
+        faceDisc(faceR, rects.compassGlass, 0.0022).applyMatrix4(frame));
       // North at the top at the card's first state.
-      const card = framed(new THREE.Mesh(faceQuad(faceR, rects.compassCard, 0.0014), this.materials.faces), frame);
+      const card = framed(new THREE.Mesh(faceDisc(faceR, rects.compassCard, 0.0014), this.materials.faces), frame);
       this.mark('compassCard', card, new THREE.Vector3(0, 50 * unitM, 0.0014));
       this.part('compassCard').add(card);
     } else {
@@ -277,7 +277,7 @@ export class CockpitModel {
   // with the roll alone.
   buildHorizon(instrument, frame, faceR, unitM) {
     const { rects } = this.materials.atlas;
-    this.faces.push(faceQuad(faceR, rects.horizonGlass, 0.0022).applyMatrix4(frame));
+    this.faces.push(faceDisc(faceR, rects.horizonGlass, 0.0022).applyMatrix4(frame));
     const parts = instrument.parts;
     const ballPart = parts.includes('horizonPitch') ? 'horizonPitch' : 'horizonRoll';
     // The ball reaches the window, so that it fills it from any seat; where
