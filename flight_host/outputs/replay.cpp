@@ -73,15 +73,18 @@ const char* KindName(AnimationComponent::Kind kind) {
 
 std::string Animations(const Description& d) {
   std::vector<std::string> components(d.initial_animations.size());
-  for (const AnimationComponent& c : d.components) {
+  // Listed by animation; "index" is the order the module added them in,
+  // which "parent" counts in.
+  for (std::size_t i = 0; i < d.components.size(); ++i) {
+    const AnimationComponent& c = d.components[i];
     if (c.animation >= components.size()) continue;
     std::string& out = components[c.animation];
     out += out.empty() ? "" : ",";
-    out += "{\"kind\":\"";
+    out += "{\"index\":" + std::to_string(i) + ",\"kind\":\"";
     out += KindName(c.kind);
     out += "\",\"mesh\":" + std::to_string(c.mesh) + ",\"groups\":[";
-    for (std::size_t i = 0; i < c.groups.size(); ++i) {
-      out += (i > 0 ? "," : "") + std::to_string(c.groups[i]);
+    for (std::size_t g = 0; g < c.groups.size(); ++g) {
+      out += (g > 0 ? "," : "") + std::to_string(c.groups[g]);
     }
     out += "],\"first\":";
     AppendNumber(out, c.first_state, 6);
@@ -99,6 +102,15 @@ std::string Animations(const Description& d) {
     out += "{\"initial\":";
     AppendNumber(out, d.initial_animations[i], 6);
     out += ",\"components\":[" + components[i] + "]}";
+  }
+  return out + "]";
+}
+
+// Each mesh slot's attachment point, in the order the host numbers them.
+std::string MeshOffsets(const Description& d) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < d.mesh_offsets.size(); ++i) {
+    out += (i > 0 ? "," : "") + Vector(d.mesh_offsets[i]);
   }
   return out + "]";
 }
@@ -155,7 +167,8 @@ std::string DefinitionFields(const SimulatedVessel& vessel,
   return "\"name\":" + JsonString(vessel.name) +
          ",\"module\":" + JsonString(module_path) +
          ",\"module_version\":" + std::to_string(module_version) +
-         ",\"animations\":" + Animations(vessel.description);
+         ",\"animations\":" + Animations(vessel.description) +
+         ",\"mesh_offsets\":" + MeshOffsets(vessel.description);
 }
 
 std::string CameraJson(const Vector3d& offset, const Vector3d& direction,

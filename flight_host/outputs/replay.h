@@ -79,8 +79,9 @@ void WriteFlightData(const std::function<void(std::string_view)>& put,
                      const World& world, std::string_view more = {});
 
 // A vessel's definition as the page reads it, without its samples: the
-// fields "name", "module", "module_version" and "animations" (every
-// component's transform), to go inside a JSON object.
+// fields "name", "module", "module_version", "animations" (every
+// component's transform) and "mesh_offsets" (where each mesh slot is
+// attached), to go inside a JSON object.
 std::string DefinitionFields(const SimulatedVessel& vessel,
                              const std::string& module_path,
                              int module_version);

@@ -257,22 +257,27 @@ MESHHANDLE PhysicsBackend::LoadMeshGlobal(const char* name) {
   return reinterpret_cast<MESHHANDLE>(static_cast<std::uintptr_t>(it->second));
 }
 
-UINT PhysicsBackend::AddMesh(OBJHANDLE v, MESHHANDLE mesh, const VECTOR3*) {
+UINT PhysicsBackend::AddMesh(OBJHANDLE v, MESHHANDLE mesh,
+                             const VECTOR3* offset) {
   Description* d = DescriptionOf(v);
   if (d == nullptr) return 0;
   d->meshes.push_back(mesh);
   d->mesh_visibility.push_back(MESHVIS_EXTERNAL);
+  d->mesh_offsets.push_back(offset != nullptr ? ToEigen(*offset)
+                                              : Vector3d::Zero());
   return static_cast<UINT>(d->meshes.size() - 1);
 }
 
 UINT PhysicsBackend::InsertMesh(OBJHANDLE v, MESHHANDLE mesh, UINT index,
-                                const VECTOR3*) {
+                                const VECTOR3* offset) {
   Description* d = DescriptionOf(v);
   if (d == nullptr) return index;
   if (index >= d->meshes.size()) {
-    return AddMesh(v, mesh, nullptr);
+    return AddMesh(v, mesh, offset);
   }
   d->meshes[index] = mesh;
+  d->mesh_offsets[index] =
+      offset != nullptr ? ToEigen(*offset) : Vector3d::Zero();
   return index;
 }
 

@@ -119,6 +119,8 @@ struct Description {
   std::deque<std::vector<Thruster*>> thruster_groups;
   std::vector<MESHHANDLE> meshes;
   std::vector<WORD> mesh_visibility;
+  // Where each mesh is attached in the vessel frame (zero if none given).
+  std::vector<Vector3d> mesh_offsets;
   std::vector<double> animations;          // state of each animation, by number
   std::vector<double> initial_animations;  // as created
   std::vector<AnimationComponent> components;

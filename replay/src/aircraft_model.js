@@ -2,17 +2,11 @@
 // wing with winglet fins, ailerons, pusher propeller, nose gear and fixed
 // main wheels. Each moving part turns about the pivot and axis, and by the
 // angle, that the module gave its animation component, so the model moves
-// as the module drives it.
-//
-// The vessel frame is left-handed (x right, y up, z forward); three.js is
-// right-handed. Mirroring z maps one onto the other: a point (x, y, z)
-// becomes (x, y, -z), and a rotation by a about an axis becomes a rotation
-// by -a about the mirrored axis.
+// as the module drives it (moving_part.js: how the vessel frame maps onto
+// three.js's).
 import * as THREE from 'three';
 import { PROPELLER_MESH } from './flight_data.js';
-
-const DEG = Math.PI / 180;
-const v = (x, y, z) => new THREE.Vector3(x, y, -z);
+import { DEG, MovingPart, v } from './moving_part.js';
 
 const materials = {
   body: new THREE.MeshStandardMaterial({
@@ -63,37 +57,14 @@ function wheel(centre, radius, width) {
   return mesh;
 }
 
-// A part that turns as its animation component says. Children are placed
-// in the vessel frame; the pivot sits at the component's reference point.
-class MovingPart {
-  constructor(component, fallbackPivot) {
-    this.component = component;
-    this.object = new THREE.Group();
-    const reference = component ? component.reference : fallbackPivot;
-    this.pivot = v(...reference);
-    this.object.position.copy(this.pivot);
-    this.content = new THREE.Group();
-    this.content.position.copy(this.pivot).negate();
-    this.object.add(this.content);
-    if (component && component.kind === 'rotation') {
-      const [x, y, z] = component.vector;
-      this.axis = new THREE.Vector3(x, y, -z).normalize();
-    }
-  }
-
-  add(...objects) { this.content.add(...objects); return this; }
-
-  // `angle` in degrees, as the module turns the component.
-  turn(angle) {
-    if (!this.axis || angle === null) return;
-    this.object.quaternion.setFromAxisAngle(this.axis, -angle * DEG);
-  }
-}
-
 export class AircraftModel {
   constructor(track) {
     this.track = track;
     this.root = new THREE.Group();
+    // Everything seen from outside; the cockpit, when built, is the root's
+    // other child.
+    this.exterior = new THREE.Group();
+    this.root.add(this.exterior);
     const parts = track.parts;
     const part = (name, pivot) => {
       const p = new MovingPart(parts[name], pivot);
@@ -113,20 +84,20 @@ export class AircraftModel {
     fuselage.scale.set(1, 0.9, 1);
     const spine = plate([[-0.05, 0.55, 2.2], [0.05, 0.55, 2.2], [0.05, 0.3, -2.0],
       [-0.05, 0.3, -2.0]], 0.02, materials.trim);
-    this.root.add(fuselage, spine);
+    this.exterior.add(fuselage, spine);
 
     // Main wing, swept, with a winglet fin at each tip.
-    this.surfaces = new Set();
+    const surfaces = [];
     for (const side of [-1, 1]) {
-      this.surfaces.add(plate([[0.5 * side, 0.02, 0.6], [5.8 * side, 0.12, -1.9],
+      surfaces.push(plate([[0.5 * side, 0.02, 0.6], [5.8 * side, 0.12, -1.9],
         [5.8 * side, 0.12, -2.7], [0.5 * side, 0.02, -1.1]], 0.12, materials.body));
-      this.surfaces.add(plate([[5.85 * side, 0.12, -1.85], [5.9 * side, 1.35, -2.35],
+      surfaces.push(plate([[5.85 * side, 0.12, -1.85], [5.9 * side, 1.35, -2.35],
         [5.9 * side, 1.35, -2.5], [5.85 * side, 0.12, -2.4]], 0.06, materials.body));
     }
     // Canard, ahead of the cockpit.
-    this.surfaces.add(plate([[-1.9, 0.32, 3.85], [1.9, 0.32, 3.85], [1.9, 0.32, 3.3],
+    surfaces.push(plate([[-1.9, 0.32, 3.85], [1.9, 0.32, 3.85], [1.9, 0.32, 3.3],
       [-1.9, 0.32, 3.3]], 0.08, materials.trim));
-    this.root.add(...this.surfaces);
+    this.exterior.add(...surfaces);
 
     this.canopy = part('canopy', [0.39, 0.4, 1.0]).add((() => {
       const bubble = new THREE.Mesh(new THREE.SphereGeometry(1, 24, 12, 0, Math.PI * 2, 0,
@@ -159,11 +130,11 @@ export class AircraftModel {
     propeller.add(hub);
     this.disc = new THREE.Mesh(new THREE.CircleGeometry(0.86, 32), materials.disc);
     this.disc.position.copy(v(0, 0.125, -2.7));
-    this.root.add(this.disc);
+    this.exterior.add(this.disc);
 
     // Fixed main wheels on their legs; the wheels turn.
     for (const [name, side] of [['leftWheel', -1], ['rightWheel', 1]]) {
-      this.root.add(strut([0.35 * side, -0.25, -0.39], [1.15 * side, -1.5, -0.39], 0.05,
+      this.exterior.add(strut([0.35 * side, -0.25, -0.39], [1.15 * side, -1.5, -0.39], 0.05,
         materials.dark));
       part(name, [1.247 * side, -1.544, -0.393]).add(wheel([1.247 * side, -1.544, -0.393],
         0.18, 0.12));
@@ -176,21 +147,24 @@ export class AircraftModel {
     steer.add(strut([0, -1.2, 3.99], [0, -1.37, 3.99], 0.03, materials.dark));
     gear.add(steer.object);
     this.moving.push(['noseSteer', steer]);
-    this.root.add(...this.moving.filter(([name]) => name !== 'noseSteer')
+    this.exterior.add(...this.moving.filter(([name]) => name !== 'noseSteer')
       .map(([, p]) => p.object));
-    for (const name of ['elevator', 'leftAileron', 'rightAileron', 'leftRudder', 'rightRudder']) {
-      this.surfaces.add(this.moving.find(([n]) => n === name)[1].object);
-    }
-
-    this.root.traverse((o) => { if (o.isMesh) o.castShadow = true; });
-    this.shellVisible = true;
   }
 
-  // Seen from the pilot's eye, inside the fuselage, only the wings, fins
-  // and canard show: the rest is the body round the eye and what is under it.
-  showShell(visible) {
-    this.shellVisible = visible;
-    for (const o of this.root.children) if (!this.surfaces.has(o)) o.visible = visible;
+  // How far each moving part is turned, in degrees in the module's sense,
+  // read from the model as drawn.
+  turns() {
+    return Object.fromEntries(this.moving.filter(([, p]) => p.axis).map(([name, p]) => {
+      const q = p.object.quaternion;
+      const along = q.x * p.axis.x + q.y * p.axis.y + q.z * p.axis.z;
+      return [name, -2 * Math.atan2(along, q.w) * 180 / Math.PI];
+    }));
+  }
+
+  // The pilot sits in the cockpit, not in this model: from the eye none of
+  // it is drawn.
+  showExterior(visible) {
+    this.exterior.visible = visible;
   }
 
   // Places the model as the flight was at t. The bank counts positive with
@@ -199,11 +173,12 @@ export class AircraftModel {
   update(t, state) {
     this.root.position.set(state.east, state.up, -state.north);
     this.root.rotation.set(state.pitch * DEG, -state.heading * DEG, state.bank * DEG, 'YXZ');
-    for (const [name, p] of this.moving) p.turn(this.track.angleOf(name, t));
+    // Each part is drawn as it stands at its animation's initial state.
+    for (const [name, p] of this.moving) p.turn(this.track.turnOf(name, t));
     // A module that swaps no propeller mesh gets the disc while it has thrust.
     const mesh = this.track.meshAt(PROPELLER_MESH.index, t);
     const blurred = mesh === null ? state.thrustLevel > 0.05 : mesh === PROPELLER_MESH.blurred;
     this.blades.visible = !blurred;
-    this.disc.visible = blurred && this.shellVisible;
+    this.disc.visible = blurred;
   }
 }

@@ -1,6 +1,8 @@
 // The pilot's eye: where the module put the cockpit camera, looking its
 // default way, turned with the mouse (drag) within the module's limits. It
 // rides in the vessel's frame, so it banks and pitches with the vessel.
+// Its field of view narrows to lean in and read a gauge (mouse wheel, or
+// zoom() from the page's keys) and widens to look round.
 //
 // Takes plain data, the module's own figures in its vessel frame (x right,
 // y up, z forward, left-handed):
@@ -10,6 +12,10 @@
 import * as THREE from 'three';
 
 const RAD_PER_PIXEL = 0.004;
+// Vertical field of view, degrees: as wide as a desktop simulator's cockpit
+// view by default, from a gauge filling the view to a wide look round.
+export const FOV = { initial: 60, min: 12, max: 90 };
+const ZOOM_STEP = 1.15;  // one wheel notch or key press
 
 export const DEFAULT_COCKPIT = {
   offset_m: [0, 0, 0], direction: [0, 0, 1], left_rad: 0, right_rad: 0, up_rad: 0, down_rad: 0,
@@ -22,6 +28,7 @@ export class CockpitCamera {
     this.enabled = false;
     this.yaw = 0;    // rad right of the default direction
     this.pitch = 0;  // rad above it
+    this.fov = FOV.initial;
     this.setData(DEFAULT_COCKPIT);
     let last = null;
     element.addEventListener('pointerdown', (event) => {
@@ -40,6 +47,19 @@ export class CockpitCamera {
     const stop = () => { last = null; };
     element.addEventListener('pointerup', stop);
     element.addEventListener('pointercancel', stop);
+    element.addEventListener('wheel', (event) => {
+      if (!this.enabled) return;
+      event.preventDefault();
+      // Rolled away from the pilot (negative) leans in.
+      this.zoom(event.deltaY < 0 ? 1 : -1);
+    }, { passive: false });
+  }
+
+  // Narrows the view by `steps` (negative widens it), within its limits.
+  zoom(steps) {
+    const fov = this.fov / ZOOM_STEP ** steps;
+    this.fov = Math.min(FOV.max, Math.max(FOV.min, fov));
+    this.onChange();
   }
 
   // The camera of another vessel (or the same one): looks its default way.
@@ -79,5 +99,9 @@ export class CockpitCamera {
       this.basePitch + this.pitch, -(this.baseYaw + this.yaw), 0, 'YXZ'));
     camera.quaternion.copy(vessel.getWorldQuaternion(new THREE.Quaternion()).multiply(local));
     camera.updateMatrixWorld();
+    if (camera.fov !== this.fov) {
+      camera.fov = this.fov;
+      camera.updateProjectionMatrix();
+    }
   }
 }

@@ -25,6 +25,8 @@ export const HOST_CONTROLS = [
   { keys: ['KeyR'], label: 'R', what: 'time slower', command: 'time-down' },
   { keys: ['KeyP'], label: 'P', what: 'pause / resume', command: 'pause' },
   { keys: ['KeyC'], label: 'C', what: 'camera', command: 'camera' },
+  { keys: ['BracketLeft'], label: '[', what: 'cockpit view wider', command: 'zoom-out' },
+  { keys: ['BracketRight'], label: ']', what: 'cockpit view narrower (lean in)', command: 'zoom-in' },
   { keys: ['KeyM'], label: 'M', what: 'sound on / off', command: 'mute' },
 ];
 

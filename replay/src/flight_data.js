@@ -4,8 +4,9 @@
 // world it flew in (runways, parking spots) and the host's focus vessel.
 
 // Where a module's moving parts are found: the mesh and the first group a
-// component moves. These are the Zelvar's mesh groups; another vessel's
-// module simply has no such parts, and the page shows what it finds.
+// component moves (and the component's kind, where two move the group).
+// These are the Zelvar's mesh groups; another vessel's module simply has no
+// such parts, and the page shows what it finds.
 export const PARTS = {
   // exterior (mesh 0)
   leftWheel: [0, 15], rightWheel: [0, 14], noseGear: [0, 16], noseSteer: [0, 17],
@@ -15,7 +16,11 @@ export const PARTS = {
   airspeedNeedle: [1, 6], altimeterHundreds: [1, 8], altimeterThousands: [1, 7],
   horizonPitch: [1, 56], horizonRoll: [1, 67], compassCard: [1, 50],
   pitchNeedle: [1, 64], throttleLever: [1, 62], engineNeedle: [1, 61],
+  stickShift: [1, 44, 'translation'], stickRoll: [1, 44, 'rotation'], pitchLinkage: [1, 52],
 };
+
+// The mesh the pilot sees from the eye point, whose attachment places it.
+export const COCKPIT_MESH = 1;
 
 // The propeller's slot among the meshes, and the mesh the module puts there
 // when the propeller spins too fast to see its blades.
@@ -34,21 +39,39 @@ export class VesselTrack {
     this.times = this.samples.t_s;
     // Pages written before the host recorded the camera have none.
     this.camera = vessel.camera ?? null;
+    // Where the module attached each mesh (none before the host kept it).
+    this.meshOffsets = vessel.mesh_offsets ?? [];
     this.parts = {};
-    for (const [part, [mesh, group]] of Object.entries(PARTS)) {
-      this.parts[part] = this.findComponent(mesh, group);
+    for (const [part, [mesh, group, kind]] of Object.entries(PARTS)) {
+      this.parts[part] = this.findComponent(mesh, group, kind);
     }
+  }
+
+  // Where mesh `index` is attached in the vessel frame.
+  meshOffset(index) {
+    const offset = this.meshOffsets[index];
+    return Array.isArray(offset) && offset.length === 3 && offset.every(Number.isFinite)
+      ? offset : [0, 0, 0];
+  }
+
+  // The part whose component is the parent of `part`'s, or null.
+  parentOf(part) {
+    const parent = this.parts[part]?.parent;
+    if (!Number.isInteger(parent) || parent < 0) return null;
+    return Object.keys(this.parts).find((p) => this.parts[p]?.index === parent) ?? null;
   }
 
   get start() { return this.times[0]; }
   get end() { return this.times[this.times.length - 1]; }
 
-  // The animation component that moves `group` of `mesh` first, with its
-  // animation's number, or null.
-  findComponent(mesh, group) {
+  // The animation component (of `kind`, if given) that moves `group` of
+  // `mesh` first, with its animation's number, or null.
+  findComponent(mesh, group, kind) {
     for (let a = 0; a < this.animations.length; ++a) {
       for (const c of this.animations[a].components) {
-        if (c.mesh === mesh && c.groups[0] === group) return { animation: a, ...c };
+        if (c.mesh === mesh && c.groups[0] === group && (!kind || c.kind === kind)) {
+          return { animation: a, ...c };
+        }
       }
     }
     return null;
@@ -123,6 +146,22 @@ export class VesselTrack {
   angleOf(part, t) {
     const p = this.progressOf(part, t);
     return p === null ? null : p * this.parts[part].angle_deg;
+  }
+
+  // How far a part's component has moved at its animation's initial state,
+  // where its mesh stands as modelled: the host moves it from there.
+  restProgressOf(part) {
+    const c = this.parts[part];
+    if (!c) return null;
+    const initial = this.animations[c.animation]?.initial;
+    return ((Number.isFinite(initial) ? initial : c.first) - c.first) / (c.last - c.first || 1);
+  }
+
+  // The angle, in degrees, by which a part is turned at t from where it
+  // stands as modelled.
+  turnOf(part, t) {
+    const p = this.progressOf(part, t);
+    return p === null ? null : (p - this.restProgressOf(part)) * this.parts[part].angle_deg;
   }
 
   // The name of the mesh in slot `index` at t, or null if none was seen.

@@ -25,6 +25,7 @@ export function liveSettings(documentRef) {
 
 export function startLive(documentRef, settings) {
   const ui = buildLiveLayout(documentRef, HOST_CONTROLS);
+  documentRef.getElementById('camera').value = 'cockpit';  // the pilot's seat
   documentRef.title = `${settings.title} - live flight`;
   documentRef.getElementById('title').textContent = settings.title;
 
@@ -59,6 +60,8 @@ export function startLive(documentRef, settings) {
     get sounds() { return session.sounds.played; },
     get engineSound() { return ENGINE_SOUND; },
     get ready() { return session.scene !== null; },
+    get camera() { return session.scene?.mode ?? null; },
+    get cockpitFov() { return session.scene?.cockpit.fov ?? null; },
     get moduleKeys() { return session.moduleKeys; },
     get scanCodes() { return session.scanCodes; },
     takeOver: () => session.send({ type: 'take_over' }),

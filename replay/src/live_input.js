@@ -33,6 +33,8 @@ export function bindPilotInput(session) {
     'time-down': () => stepTime(-1),
     pause: () => session.flying && session.send({ type: 'pause', paused: !session.state?.paused }),
     camera: cycleCamera,
+    'zoom-in': () => session.scene?.mode === 'cockpit' && session.scene.cockpit.zoom(1),
+    'zoom-out': () => session.scene?.mode === 'cockpit' && session.scene.cockpit.zoom(-1),
     mute: () => setMuted(!sounds.muted),
   };
   const command = (name) => {

@@ -84,7 +84,7 @@ export function buildLiveLayout(documentRef, hostControls) {
 
   const view = documentRef.getElementById('view');
   const hint = view.querySelector('.hint');
-  if (hint) hint.textContent = 'drag the stick on the right with the mouse, or fly with the keys of the key card or a gamepad · orbit camera: drag to turn, wheel to zoom';
+  if (hint) hint.textContent = 'drag the stick on the right with the mouse, or fly with the keys of the key card or a gamepad · orbit camera: drag to turn, wheel to zoom · cockpit: drag to look round, wheel or [ ] to zoom';
   ui.status = element(documentRef, 'div', { id: 'live-status' });
   view.appendChild(ui.status);
 

@@ -53,6 +53,12 @@ function start() {
     if (event.key === 'c' || event.key === 'C') {
       setCamera(CAMERA_MODES[(CAMERA_MODES.indexOf(scene.mode) + 1) % CAMERA_MODES.length]);
     }
+    // The pilot's view leans in (+) and out (-), as desktop simulators zoom.
+    const zoom = { '=': 1, '+': 1, '-': -1 }[event.key];
+    if (zoom && scene.mode === 'cockpit') {
+      event.preventDefault();
+      scene.cockpit.zoom(zoom);
+    }
   });
   follow(0);
   const opening = timeFromHash(location.hash);
@@ -93,8 +99,11 @@ function start() {
     look: (yaw, pitch) => scene.cockpit.look(yaw, pitch),
     get cockpit() {
       const c = scene.cockpit;
-      return { yaw: c.yaw, pitch: c.pitch, limits: { ...c.limits } };
+      return { yaw: c.yaw, pitch: c.pitch, limits: { ...c.limits }, fov: c.fov };
     },
+    cockpitParts: () => scene.cockpitParts(),
+    exteriorTurns: () => scene.models[followed].turns(),
+    get cameraFov() { return scene.camera.fov; },
     cameraPose: () => scene.cameraPose(),
     pointOf: (vessel, point) => scene.pointOf(vessel, point),
     world: {

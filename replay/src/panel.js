@@ -7,8 +7,9 @@
 // positive angle turns a needle anticlockwise as the pilot sees it, so a
 // needle is drawn turned clockwise by minus the module's angle.
 
+import { COLOURS, COMPASS, DIALS, FACE_R as R, HORIZON, RIM_R, polar } from './dial_faces.js';
+
 const SVG = 'http://www.w3.org/2000/svg';
-const R = 50;  // dial radius in the gauges' own units
 
 function svgElement(tag, attributes, parent) {
   const element = document.createElementNS(SVG, tag);
@@ -17,25 +18,20 @@ function svgElement(tag, attributes, parent) {
   return element;
 }
 
-function polar(angleCw, radius) {
-  const a = (angleCw - 90) * Math.PI / 180;
-  return [radius * Math.cos(a), radius * Math.sin(a)];
-}
-
-// A dial: face, ticks with labels at the clockwise angles given, a needle.
+// A dial: face, ticks with labels at the clockwise angles given.
 function dial(container, id, name, ticks) {
   const box = document.createElement('div');
   box.className = 'gauge';
   const svg = svgElement('svg', { viewBox: '-60 -60 120 120', id: `gauge-${id}` }, box);
-  svgElement('circle', { r: 57, fill: '#0b0d10', stroke: '#3d444f', 'stroke-width': 3 }, svg);
+  svgElement('circle', { r: RIM_R, fill: COLOURS.face, stroke: COLOURS.rim, 'stroke-width': 3 }, svg);
   for (const [angle, label, major] of ticks) {
     const [x1, y1] = polar(angle, R);
     const [x2, y2] = polar(angle, major ? R - 8 : R - 4);
-    svgElement('line', { x1, y1, x2, y2, stroke: '#ddd', 'stroke-width': major ? 1.6 : 0.8 }, svg);
+    svgElement('line', { x1, y1, x2, y2, stroke: COLOURS.tick, 'stroke-width': major ? 1.6 : 0.8 }, svg);
     if (label !== '') {
       const [x, y] = polar(angle, R - 16);
       const text = svgElement('text', {
-        x, y: y + 3.5, 'text-anchor': 'middle', 'font-size': 10, fill: '#eee',
+        x, y: y + 3.5, 'text-anchor': 'middle', 'font-size': 10, fill: COLOURS.label,
       }, svg);
       text.textContent = label;
     }
@@ -48,12 +44,12 @@ function dial(container, id, name, ticks) {
   return svg;
 }
 
-function needle(svg, id, length, width, colour) {
+function needle(svg, id, { length, width, colour }) {
   const group = svgElement('g', { id: `needle-${id}` }, svg);
   svgElement('polygon', {
     points: `${-width},8 0,${-length} ${width},8`, fill: colour, stroke: '#000', 'stroke-width': 0.5,
   }, group);
-  svgElement('circle', { r: 4, fill: '#555' }, svg);
+  svgElement('circle', { r: 4, fill: COLOURS.hub }, svg);
   return group;
 }
 
@@ -74,11 +70,6 @@ export function bankText(bank) {
   return `${shown}° ${bank > 0 ? 'L' : 'R'}`;
 }
 
-const range = (from, to, step) => {
-  const values = [];
-  for (let v = from; v <= to + 1e-9; v += step) values.push(v);
-  return values;
-};
 
 export class CockpitPanel {
   constructor(documentRef) {
@@ -89,14 +80,12 @@ export class CockpitPanel {
 
     // The faces are the dials printed in the cockpit: each tick sits where
     // the needle points for that value.
-    e.airspeed = needle(dial(gauges, 'airspeed', 'airspeed m/s',
-      range(0, 210, 10).map((v) => [360 * v / 220, v % 40 === 0 ? `${v}` : '', v % 20 === 0])),
-    'airspeed', 44, 3, '#fff');
-
-    const altimeter = dial(gauges, 'altimeter', 'altimeter: 100 m, 1000 m a turn',
-      range(0, 9.5, 0.5).map((v) => [36 * v, Number.isInteger(v) ? `${v}` : '', Number.isInteger(v)]));
-    e.altThousands = needle(altimeter, 'alt-thousands', 28, 4.5, '#9ad');
-    e.altHundreds = needle(altimeter, 'alt-hundreds', 46, 2.5, '#fff');
+    const face = (id, dialName) => dial(gauges, id, DIALS[dialName].caption, DIALS[dialName].ticks);
+    const needles = DIALS.altimeter.needles;
+    e.airspeed = needle(face('airspeed', 'airspeed'), 'airspeed', DIALS.airspeed.needles.airspeedNeedle);
+    const altimeter = face('altimeter', 'altimeter');
+    e.altThousands = needle(altimeter, 'alt-thousands', needles.altimeterThousands);
+    e.altHundreds = needle(altimeter, 'alt-hundreds', needles.altimeterHundreds);
 
     const horizonBox = document.createElement('div');
     horizonBox.className = 'gauge';
@@ -106,15 +95,15 @@ export class CockpitPanel {
     const clipped = svgElement('g', { 'clip-path': 'url(#horizon-clip)' }, horizon);
     e.horizonRoll = svgElement('g', { id: 'needle-horizon-roll' }, clipped);
     e.horizonPitch = svgElement('g', { id: 'needle-horizon-pitch' }, e.horizonRoll);
-    svgElement('rect', { x: -200, y: -400, width: 400, height: 400, fill: '#3f7fd0' }, e.horizonPitch);
-    svgElement('rect', { x: -200, y: 0, width: 400, height: 400, fill: '#8a5a2b' }, e.horizonPitch);
-    svgElement('line', { x1: -200, y1: 0, x2: 200, y2: 0, stroke: '#fff', 'stroke-width': 1.5 }, e.horizonPitch);
-    for (const d of [-20, -10, 10, 20]) {
+    svgElement('rect', { x: -200, y: -400, width: 400, height: 400, fill: COLOURS.sky }, e.horizonPitch);
+    svgElement('rect', { x: -200, y: 0, width: 400, height: 400, fill: COLOURS.ground }, e.horizonPitch);
+    svgElement('line', { x1: -200, y1: 0, x2: 200, y2: 0, stroke: COLOURS.line, 'stroke-width': 1.5 }, e.horizonPitch);
+    for (const d of HORIZON.ladder) {
       const y = -R * Math.sin(d * Math.PI / 180);
-      svgElement('line', { x1: -8, y1: y, x2: 8, y2: y, stroke: '#fff', 'stroke-width': 0.8 }, e.horizonPitch);
+      svgElement('line', { x1: -8, y1: y, x2: 8, y2: y, stroke: COLOURS.line, 'stroke-width': 0.8 }, e.horizonPitch);
     }
-    svgElement('circle', { r: 56, fill: 'none', stroke: '#3d444f', 'stroke-width': 4 }, horizon);
-    svgElement('path', { d: 'M-34,0 h22 l6,6 l6,-6 h22', fill: 'none', stroke: '#ffb454', 'stroke-width': 3 }, horizon);
+    svgElement('circle', { r: 56, fill: 'none', stroke: COLOURS.rim, 'stroke-width': 4 }, horizon);
+    svgElement('path', { d: HORIZON.aircraft, fill: 'none', stroke: COLOURS.symbol, 'stroke-width': 3 }, horizon);
     const horizonName = document.createElement('div');
     horizonName.className = 'name';
     horizonName.textContent = 'artificial horizon';
@@ -125,39 +114,42 @@ export class CockpitPanel {
     const compass = dial(gauges, 'compass', 'compass', []);
     e.compassName = compass.parentElement.querySelector('.name');
     e.compass = svgElement('g', { id: 'needle-compass' }, compass);
-    for (let d = 0; d < 360; d += 10) {
+    for (const [d, letter, major] of COMPASS.ticks) {
       const [x1, y1] = polar(d, R);
-      const [x2, y2] = polar(d, d % 30 === 0 ? R - 8 : R - 4);
-      svgElement('line', { x1, y1, x2, y2, stroke: '#ddd', 'stroke-width': 1 }, e.compass);
-      if (d % 90 === 0) {
+      const [x2, y2] = polar(d, major ? R - 8 : R - 4);
+      svgElement('line', { x1, y1, x2, y2, stroke: COLOURS.tick, 'stroke-width': 1 }, e.compass);
+      if (letter !== '') {
         const [x, y] = polar(d, R - 17);
         const text = svgElement('text', {
-          x, y: y + 4, 'text-anchor': 'middle', 'font-size': 12, fill: d === 0 ? '#ffb454' : '#eee',
+          x, y: y + 4, 'text-anchor': 'middle', 'font-size': 12, fill: d === 0 ? COLOURS.symbol : COLOURS.label,
         }, e.compass);
-        text.textContent = 'NESW'[d / 90];
+        text.textContent = letter;
       }
     }
-    svgElement('path', { d: 'M0,-57 l-5,-0 l5,12 l5,-12 z', fill: '#ffb454' }, compass);
-    svgElement('path', { d: 'M0,-18 v36 M-14,-4 h28 M-6,14 h12', stroke: '#ffb454', 'stroke-width': 2 }, compass);
+    svgElement('path', { d: COMPASS.lubber, fill: COLOURS.symbol }, compass);
+    svgElement('path', { d: COMPASS.aircraft, stroke: COLOURS.symbol, 'stroke-width': 2 }, compass);
 
-    // Pitch gauge: -1 to +1 radian of pitch over its sweep; level points to
-    // the left, and the needle rises with the nose.
-    this.pitchBase = -90 - 111;
-    e.pitch = needle(dial(gauges, 'pitch', 'pitch (rad)',
-      range(-1, 1, 0.25).map((p) => [this.pitchBase + 111 * (p + 1),
-        Number.isInteger(p * 2) ? `${p}` : '', Number.isInteger(p * 2)])),
-    'pitch', 42, 3, '#fff');
+    // Pitch gauge: the needle rises with the nose.
+    this.pitchBase = DIALS.pitch.rest;
+    e.pitch = needle(face('pitch', 'pitch'), 'pitch', DIALS.pitch.needles.pitchNeedle);
 
     // Engine gauge, and the throttle lever moved with it.
-    this.engineBase = -100;
-    const engine = dial(gauges, 'engine', 'engine · throttle',
-      range(0, 100, 12.5).map((v) => [this.engineBase + 2 * v, v % 50 === 0 ? `${v}` : '', v % 25 === 0]));
-    e.engine = needle(engine, 'engine', 40, 3, '#fff');
+    this.engineBase = DIALS.engine.rest;
+    const engine = face('engine', 'engine');
+    e.engine = needle(engine, 'engine', DIALS.engine.needles.engineNeedle);
     svgElement('rect', { x: 18, y: 18, width: 30, height: 30, rx: 3, fill: '#222', stroke: '#444' }, engine);
     e.throttle = svgElement('g', { id: 'needle-throttle', transform: 'translate(33,42)' }, engine);
     this.throttleLever = svgElement('g', {}, e.throttle);
     svgElement('line', { x1: 0, y1: 0, x2: 0, y2: -20, stroke: '#ccc', 'stroke-width': 3 }, this.throttleLever);
     svgElement('circle', { cy: -20, r: 3.5, fill: '#d33' }, this.throttleLever);
+
+    // In the cockpit view the cockpit's own instruments show; the flat
+    // panel beside it is there on asking.
+    const flat = documentRef.getElementById('flat-panel');
+    const toggle = documentRef.getElementById('flat-panel-toggle');
+    toggle?.addEventListener('click', () => {
+      toggle.textContent = flat.classList.toggle('shown') ? 'hide' : 'show';
+    });
 
     e.gearLamp = documentRef.getElementById('gear-lamp');
     e.gearState = documentRef.getElementById('gear-state');
@@ -198,12 +190,7 @@ export class CockpitPanel {
       return a === null ? null : -a;
     };
     // The horizon is modelled level at its animations' initial states.
-    const fromRest = (part) => {
-      const c = track.parts[part];
-      if (!c) return null;
-      const rest = track.animations[c.animation].initial;
-      return track.angleOf(part, t) - (rest - c.first) / (c.last - c.first || 1) * c.angle_deg;
-    };
+    const fromRest = (part) => track.turnOf(part, t);
 
     turnNeedle(e.airspeed, screen('airspeedNeedle'));
     turnNeedle(e.altHundreds, screen('altimeterHundreds'));

@@ -5,9 +5,11 @@ import * as THREE from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { AircraftModel } from './aircraft_model.js';
 import { CockpitCamera } from './cockpit_camera.js';
+import { CockpitModel } from './cockpit_model.js';
 import { groundLayer, WorldModel } from './world_model.js';
 
 export const CAMERA_MODES = ['chase', 'orbit', 'cockpit'];
+const OUTSIDE_FOV_DEG = 55;
 
 export class FlightScene {
   // `world` is the world data (runways, parking); without one the ground
@@ -17,6 +19,7 @@ export class FlightScene {
     this.tracks = tracks;
     this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
+    this.renderer.localClippingEnabled = true;  // the cockpit's horizon ball
     container.appendChild(this.renderer.domElement);
 
     this.scene = new THREE.Scene();
@@ -34,8 +37,10 @@ export class FlightScene {
       return model;
     });
     this.paths = tracks.map((track) => this.addPath(track));
+    // Built when first sat in.
+    this.cockpits = tracks.map(() => null);
 
-    this.camera = new THREE.PerspectiveCamera(55, 1, 0.3, 120000);
+    this.camera = new THREE.PerspectiveCamera(OUTSIDE_FOV_DEG, 1, 0.3, 120000);
     this.orbit = new OrbitControls(this.camera, this.renderer.domElement);
     this.orbit.enableDamping = false;
     this.orbit.minDistance = 6;
@@ -79,6 +84,7 @@ export class FlightScene {
       color: 0xffb454,
     }));
     this.scene.add(whole, flown);
+    this.pathLines = [...(this.pathLines ?? []), [whole, flown]];
     return flown;
   }
 
@@ -95,11 +101,32 @@ export class FlightScene {
     this.lastTarget = null;
     this.cockpit.enabled = this.mode === 'cockpit';
     this.orbit.enabled = this.mode === 'orbit';
-    // The eye sits inside the model's fuselage; the module's own cockpit
-    // is not drawn, so the pilot sees out past the wings and canard.
-    this.models.forEach((m, i) => m.showShell(!(this.mode === 'cockpit' && i === this.followed)));
+    this.container.dataset.camera = this.mode;
+    // From the eye the pilot sees the cockpit, not the outside model.
+    this.models.forEach((model, i) => {
+      const inside = this.mode === 'cockpit' && i === this.followed;
+      model.showExterior(!inside);
+      // Its path runs through the cockpit from the centre of mass.
+      for (const line of this.pathLines[i]) line.visible = !inside;
+      if (inside) this.cockpitOf(i).root.visible = true;
+      else if (this.cockpits[i]) this.cockpits[i].root.visible = false;
+    });
     this.camera.near = this.mode === 'cockpit' ? 0.05 : 0.3;
+    this.camera.fov = this.mode === 'cockpit' ? this.cockpit.fov : OUTSIDE_FOV_DEG;
     this.camera.updateProjectionMatrix();
+  }
+
+  cockpitOf(index) {
+    if (!this.cockpits[index]) {
+      this.cockpits[index] = new CockpitModel(this.tracks[index]);
+      this.models[index].root.add(this.cockpits[index].root);
+    }
+    return this.cockpits[index];
+  }
+
+  // The followed vessel's cockpit parts as drawn: see CockpitModel.readBack.
+  cockpitParts() {
+    return this.cockpitOf(this.followed).readBack(this.models[this.followed].root, this.lastTime ?? 0);
   }
 
   follow(index) {
@@ -134,6 +161,7 @@ export class FlightScene {
       this.camera.lookAt(target.x, target.y + 1, target.z);
       this.orbit.target.copy(target);
     } else if (this.mode === 'cockpit') {
+      this.cockpits[this.followed]?.update(t);
       this.cockpit.place(this.camera, model);
       this.orbit.target.copy(target);
     } else {

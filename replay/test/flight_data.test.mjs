@@ -72,6 +72,62 @@ test('a part turns by its component over the component\'s state range', () => {
   assert.equal(t.angleOf('airspeedNeedle', 1), null);
 });
 
+// A cockpit mesh (1) attached ahead of the origin: a stick shifted by one
+// animation and rolled by another, and a ball pitched inside its roll, the
+// child naming its parent by the order the module added them.
+function cockpitTrack({ mesh_offsets = [[0, 0, 0], [0, -0.1, 0.3]] } = {}) {
+  const component = (index, kind, groups, vector, angle, parent = -1) => ({
+    index, kind, mesh: 1, groups, first: 0, last: 1, reference: [0.1, 0, 0], vector, angle_deg: angle, parent,
+  });
+  return new VesselTrack({
+    ...vesselData(),
+    mesh_offsets,
+    animations: [
+      { initial: 0.5, components: [component(0, 'translation', [44, 45], [0, 0, -0.02], 0)] },
+      { initial: 0.5, components: [component(1, 'rotation', [44, 45], [0, 0, 1], -33)] },
+      { initial: 0.5, components: [component(3, 'rotation', [56], [1, 0, 0], -360, 2)] },
+      { initial: 0.5, components: [component(2, 'rotation', [67], [0, 0, 1], -360)] },
+    ],
+    animation_states: [[0.5, 1, 0], [0.5, 0.5, 0.5], [0.5, 0.75, 0.5], [0.5, 0.5, 0.25]],
+  });
+}
+
+test('cockpit parts: two components on one group told apart by kind; a child finds its parent', () => {
+  const t = cockpitTrack();
+  assert.equal(t.parts.stickShift.kind, 'translation');
+  assert.equal(t.parts.stickRoll.kind, 'rotation');
+  assert.equal(t.parts.stickRoll.animation, 1);
+  assert.equal(t.parentOf('horizonPitch'), 'horizonRoll');
+  assert.equal(t.parentOf('horizonRoll'), null);
+  assert.equal(t.parentOf('airspeedNeedle'), null);
+  assert.deepEqual(t.meshOffset(1), [0, -0.1, 0.3]);
+  // Pages from before the host kept the offsets: attached at the origin.
+  for (const offsets of [null, [], [[0, 0, 0], [0, 'x', 0]]]) {
+    assert.deepEqual(cockpitTrack({ mesh_offsets: offsets }).meshOffset(1), [0, 0, 0], `${offsets}`);
+  }
+});
+
+test('a part stands as modelled at its animation\'s initial state, and turns from there', () => {
+  const cockpit = cockpitTrack();
+  const cases = [
+    // track, part, time, progress at rest, turn from rest (degrees)
+    [cockpit, 'horizonPitch', 0, 0.5, 0],
+    [cockpit, 'horizonPitch', 1, 0.5, -90],
+    [cockpit, 'horizonRoll', 2, 0.5, 90],
+    [cockpit, 'stickRoll', 1, 0.5, 0],
+    [track(), 'propeller', 1, 0, 36],  // initial 0, at 0.1 of a turn
+  ];
+  for (const [t, part, time, rest, turn] of cases) {
+    const where = `${part} at ${time} s`;
+    assert.equal(t.restProgressOf(part), rest, where);
+    assert.ok(Math.abs(t.turnOf(part, time) - turn) < 1e-9, `${where}: ${t.turnOf(part, time)}`);
+  }
+  assert.equal(cockpit.turnOf('throttleLever', 1), null);
+  // The gear's component spans the middle half of its animation, which
+  // starts at 0: at rest it is a quarter of the range before its first state.
+  assert.equal(track().restProgressOf('noseGear'), -0.5);
+});
+
 test('the phase in force is the last one begun, whatever order the marks came in', () => {
   const t = track();
   assert.deepEqual([0, 0.5, 1, 1.5, 2].map((time) => t.phaseAt(time)),

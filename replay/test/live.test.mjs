@@ -297,6 +297,20 @@ describe('the pilot', () => {
     await until('flying again', () => page.evaluate(() => !window.live.state.paused));
   });
 
+  test('opens in the cockpit, whose view [ widens and ] narrows', async () => {
+    const { page } = session;
+    await until('the view is built', () => page.evaluate(() => window.live.ready));
+    assert.equal(await page.evaluate(() => window.live.camera), 'cockpit');
+    assert.equal(await page.$eval('#camera', (c) => c.value), 'cockpit');
+    const fov = () => page.evaluate(() => window.live.cockpitFov);
+    const initial = await fov();
+    await page.keyboard.press(']');
+    assert.ok(Math.abs(await fov() - initial / 1.15) < 1e-9);
+    await page.keyboard.press('[');
+    await page.keyboard.press('[');
+    assert.ok(Math.abs(await fov() - initial * 1.15) < 1e-9);
+  });
+
   test('draws the view and writes a screenshot', async () => {
     const { page } = session;
     await page.keyboard.press('PageUp');

@@ -98,6 +98,49 @@ const dialDistance = (a, b) => {
   return Math.abs(d);
 };
 
+// Vessel-frame vectors (x right, y up, z forward): the module's turns are
+// Rodrigues' formula in these components.
+const plus = (a, b, k = 1) => a.map((x, i) => x + k * b[i]);
+const unit = (a) => a.map((x) => x / Math.hypot(...a));
+function turned(p, axis, degrees) {
+  const [ax, ay, az] = unit(axis);
+  const [x, y, z] = p;
+  const r = degrees * Math.PI / 180, c = Math.cos(r), s = Math.sin(r);
+  const dot = ax * x + ay * y + az * z;
+  return [
+    x * c + (ay * z - az * y) * s + ax * dot * (1 - c),
+    y * c + (az * x - ax * z) * s + ay * dot * (1 - c),
+    z * c + (ax * y - ay * x) * s + az * dot * (1 - c),
+  ];
+}
+
+// Where the host puts a point of a mesh group that stands at `rest` with
+// every animation at its initial state, when the animations are at
+// `states`: each component that moves the group turns (or shifts) it by its
+// state's distance from its animation's initial state, a child's turn
+// carried by its parent's (turned first, then the parent turns it all).
+function placedByTheModule(vessel, [mesh, group], rest, states, pivotOf = (c) => c.reference) {
+  const components = vessel.animations.flatMap((a, animation) => a.components.map((c) => ({ ...c, animation })));
+  const chain = components.filter((c) => c.mesh === mesh && c.groups.includes(group));
+  for (let k = 0; k < chain.length; ++k) {
+    const parent = components.find((c) => c.index === chain[k].parent);
+    if (parent) chain.push(parent);
+  }
+  const offset = vessel.mesh_offsets[mesh];
+  let p = rest;
+  for (const c of chain) {
+    const span = c.last - c.first;
+    const moved = (states[c.animation] - vessel.animations[c.animation].initial) / span;
+    if (c.kind === 'rotation') {
+      const pivot = plus(pivotOf(c), offset);
+      p = plus(pivot, turned(plus(p, pivot, -1), c.vector, moved * c.angle_deg));
+    } else if (c.kind === 'translation') {
+      p = plus(p, c.vector, moved);
+    }
+  }
+  return p;
+}
+
 let browser;
 const profile = mkdtempSync(join(tmpdir(), 'replay-chromium-'));
 
@@ -395,11 +438,222 @@ describe('a steady right turn', () => {
       assert.ok(Math.abs(view.yaw - yaw) < 1e-9 && Math.abs(view.pitch - pitch) < 1e-9,
         `dragged ${dx}, ${dy}: ${JSON.stringify(view)}`);
     }
+    // The cockpit's horizon rolls the same way: its ball's top leans left,
+    // its right end up.
+    const { horizonPitch } = await page.evaluate(() => window.replay.cockpitParts());
+    const [top] = horizonPitch.points.map((p) => p.now);
+    const ball = data.vessels[0].animations.flatMap((a) => a.components).find((c) => c.mesh === 1 && c.groups[0] === 56);
+    const centre = plus(ball.reference, data.vessels[0].mesh_offsets[1]);
+    assert.ok(top[0] - centre[0] < -0.005, `the ball's top at ${top}, its centre ${centre}`);
     // A small drag right and up from the left limit turns a little.
     const small = await drag(20, -20);
     assert.ok(small.yaw > -camera.left_rad && small.yaw < 0, `${small.yaw}`);
     assert.ok(small.pitch > -camera.down_rad && small.pitch < 0, `${small.pitch}`);
     await page.evaluate(() => window.replay.setCamera('chase'));
+  });
+});
+
+describe('the cockpit', () => {
+  // The circuit with its stick deflected (the host flies with the control
+  // surfaces' animations where the module created them): the elevator's
+  // and the left aileron's animations swept through their range.
+  let data, session, stickAnimations;
+  const sweep = (t, rate, phase) => 0.5 + 0.45 * Math.sin(rate * t + phase);
+
+  before(async () => {
+    data = pageData(join(out, 'circuit.html'));
+    const vessel = data.vessels[0];
+    stickAnimations = vessel.animations.map((a, i) => [a, i])
+      .filter(([a]) => a.components.some((c) => c.mesh === 1 && c.groups[0] === 44)).map(([, i]) => i);
+    assert.equal(stickAnimations.length, 2, 'the stick is moved by two animations');
+    stickAnimations.forEach((a, k) => {
+      vessel.animation_states[a] = vessel.samples.t_s.map((t) => sweep(t, 0.05 + 0.03 * k, k));
+    });
+    writePageWithData(join(out, 'circuit.html'), join(out, 'cockpit.html'), data);
+    session = await openPage(join(out, 'cockpit.html'));
+    await session.page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    await session.page.evaluate(() => window.replay.setCamera('cockpit'));
+  });
+  after(async () => { await session.page.close(); });
+
+  test('each part turns as its components turn it, at the module\'s states, about the points the mesh is attached by', async () => {
+    const telemetry = readCsv(join(out, 'circuit.csv'));
+    const vessel = data.vessels[0];
+    const offset = vessel.mesh_offsets[1];
+    assert.deepEqual(offset, [0, -0.111, 0.333], 'where the module attached its cockpit mesh');
+    const drawn = ['airspeedNeedle', 'altimeterHundreds', 'altimeterThousands', 'pitchNeedle', 'engineNeedle',
+      'compassCard', 'horizonPitch', 'horizonRoll', 'throttleLever', 'stickRoll', 'pitchLinkage', 'canopy'];
+    // Standing with the canopy opening, climbing in a turn, at full power,
+    // descending, stopped: on telemetry rows that are page samples.
+    for (const t of [5, 120, 300, 700, 1000]) {
+      const i = vessel.samples.t_s.findIndex((s) => Math.abs(s - t) < 1e-6);
+      assert.ok(i >= 0, `a sample at ${t} s`);
+      const states = vessel.animation_states.map((column) => column[i]);
+      const parts = await session.page.evaluate((time) => {
+        window.replay.seek(time);
+        return window.replay.cockpitParts();
+      }, t);
+      assert.deepEqual(Object.keys(parts).sort(), [...drawn].sort(), `parts drawn at ${t} s`);
+      for (const [name, { group, pivot, points }] of Object.entries(parts)) {
+        for (const { rest, now } of points) {
+          // The canopy turns about our hinge, by its component's turn.
+          const expected = placedByTheModule(vessel, group, rest, states, (c) => pivot ?? c.reference);
+          const off = Math.hypot(...plus(now, expected, -1));
+          assert.ok(off < 2e-4, `${name} at ${t} s: drawn at ${now}, the module puts it at ${expected}`);
+        }
+      }
+      // Everything on the panel sits by its reference point on the
+      // attached mesh, not by the vessel's origin.
+      for (const name of drawn.slice(0, 8)) {
+        const { group, points } = parts[name];
+        const c = vessel.animations.flatMap((a) => a.components).find((k) => k.mesh === 1 && k.groups[0] === group[1]);
+        const distance = Math.hypot(...plus(points[0].rest, plus(c.reference, offset), -1));
+        assert.ok(distance < 0.08, `${name} drawn ${distance} m from its reference point`);
+      }
+
+      // The needles point at the marks for the flight's own values: the
+      // airspeed's one turn over 220 m/s, the 1000 m hand's over 1000 m,
+      // seen from the seat (x right, y up, clockwise from the top).
+      const { row } = telemetry.rowAt(t);
+      const clockwise = (name) => {
+        const { group, points } = parts[name];
+        const c = vessel.animations.flatMap((a) => a.components).find((k) => k.mesh === 1 && k.groups[0] === group[1]);
+        const [dx, dy] = plus(points[0].now, plus(c.reference, offset), -1);
+        return Math.atan2(dx, dy) * 180 / Math.PI;
+      };
+      assert.ok(dialDistance(clockwise('airspeedNeedle'), 360 * row.airspeed_mps / 220) < 0.5, `airspeed at ${t} s`);
+      assert.ok(dialDistance(clockwise('altimeterThousands'), 360 * row.altitude_m / 1000) < 0.5, `altitude at ${t} s`);
+    }
+  });
+
+  test('the stick and the throttle lever move where their components put them', async () => {
+    const vessel = data.vessels[0];
+    const at = async (time) => session.page.evaluate((t) => {
+      window.replay.seek(t);
+      return window.replay.cockpitParts();
+    }, time);
+    // Times at which the stick is well off centre both ways, and the
+    // throttle runs from idle to full.
+    const rows = vessel.samples.t_s.map((t, i) => ({ t, i })).filter(({ t }) => Number.isInteger(t));
+    const pick = (test) => rows.find(({ i }) => test((a) => vessel.animation_states[a][i])).t;
+    const [elevator, aileron] = stickAnimations;
+    const throttle = vessel.animations.findIndex((a) => a.components.some((c) => c.mesh === 1 && c.groups[0] === 62));
+    const cases = [
+      pick((s) => s(elevator) > 0.85 && s(aileron) < 0.3),
+      pick((s) => s(elevator) < 0.15 && s(aileron) > 0.7),
+      pick((s) => s(throttle) > 0.99),
+      pick((s) => s(throttle) < 0.01),
+    ];
+    for (const t of cases) {
+      const i = vessel.samples.t_s.findIndex((s) => Math.abs(s - t) < 1e-6);
+      const states = vessel.animation_states.map((column) => column[i]);
+      const parts = await at(t);
+      for (const name of ['stickRoll', 'throttleLever']) {
+        const { group, points } = parts[name];
+        const [{ rest, now }] = points;
+        const expected = placedByTheModule(vessel, group, rest, states);
+        assert.ok(Math.hypot(...plus(now, expected, -1)) < 2e-4, `${name} at ${t} s: ${now} vs ${expected}`);
+      }
+    }
+    // Fore and aft, and side to side, the stick's top moves by centimetres.
+    const [a, b] = await Promise.all(cases.slice(0, 2).map(async (t) => (await at(t)).stickRoll.points[0].now));
+    assert.ok(b[2] - a[2] > 0.012 && Math.abs(b[0] - a[0]) > 0.015, `the stick's top at ${a} and ${b}`);
+  });
+
+  test('the view narrows and widens with the wheel and the keys, within its limits; other cameras keep theirs', async () => {
+    const { page } = session;
+    const box = await (await page.$('#view canvas')).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const fov = () => page.evaluate(() => [window.replay.cockpit.fov, window.replay.cameraFov]);
+    const [initial] = await fov();
+    const cases = [
+      // what is done, the field of view after it
+      [() => page.mouse.wheel({ deltaY: -100 }), initial / 1.15],
+      [() => page.keyboard.press('-'), initial],
+      [() => page.keyboard.press('='), initial / 1.15],
+      [async () => { for (let k = 0; k < 30; ++k) await page.mouse.wheel({ deltaY: -100 }); }, 12],
+      [async () => { for (let k = 0; k < 30; ++k) await page.keyboard.press('-'); }, 90],
+    ];
+    for (const [act, expected] of cases) {
+      await act();
+      const [cockpit, camera] = await fov();
+      assert.ok(Math.abs(cockpit - expected) < 1e-6 && Math.abs(camera - expected) < 1e-6,
+        `the view ${cockpit}° (the camera's ${camera}°), expected ${expected}°`);
+    }
+    await page.evaluate(() => window.replay.setCamera('chase'));
+    await page.keyboard.press('=');
+    assert.deepEqual(await fov(), [90, 55]);
+    await page.evaluate(() => window.replay.setCamera('cockpit'));
+    assert.deepEqual(await fov(), [90, 90]);
+  });
+
+  test('the flat panel steps aside in the cockpit view, and comes back on asking', async () => {
+    const { page } = session;
+    const shown = () => page.$eval('#gauges', (g) => g.offsetHeight > 0);
+    assert.equal(await shown(), false);
+    await page.click('#flat-panel-toggle');
+    assert.equal(await shown(), true);
+    await page.click('#flat-panel-toggle');
+    assert.equal(await shown(), false);
+    await page.evaluate(() => window.replay.setCamera('chase'));
+    assert.equal(await shown(), true);
+    assert.equal(await page.$eval('#flat-panel-toggle', (b) => b.offsetHeight), 0);
+    await page.evaluate(() => window.replay.setCamera('cockpit'));
+    assert.deepEqual(session.problems, []);
+  });
+
+  test('a module with none of these components on its cockpit mesh gets an empty panel', async () => {
+    const cases = [
+      ['no components on the cockpit mesh', (c) => (c.mesh === 1 ? null : c)],
+      ['other components on it', (c) => (c.mesh === 1 ? { ...c, groups: c.groups.map((g) => g + 1000) } : c)],
+    ];
+    for (const [what, change] of cases) {
+      const other = pageData(join(out, 'circuit.html'));
+      for (const a of other.vessels[0].animations) a.components = a.components.map(change).filter(Boolean);
+      const path = join(out, 'empty-cockpit.html');
+      writePageWithData(join(out, 'circuit.html'), path, other);
+      const { page, problems } = await openPage(path);
+      await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+      const parts = await page.evaluate(() => {
+        window.replay.setCamera('cockpit');
+        window.replay.seek(120);
+        return window.replay.cockpitParts();
+      });
+      assert.deepEqual(Object.keys(parts), ['canopy'], what);
+      // Below the view's middle, the panel: grey, not sky or ground.
+      await nextFrames(page);
+      const box = await (await page.$('#view')).boundingBox();
+      const shot = PNG.sync.read(await page.screenshot({
+        clip: { x: box.x + box.width / 2, y: box.y + box.height * 0.75, width: 1, height: 1 },
+      }));
+      const [r, g, b] = shot.data;
+      assert.ok(Math.max(r, g, b) - Math.min(r, g, b) < 30 && r < 150, `${what}: the panel is grey, ${[r, g, b]}`);
+      assert.deepEqual(problems, [], what);
+      await page.close();
+    }
+  });
+
+  test('the outside model stands as drawn at its animations\' initial states, and turns from there', async () => {
+    const vessel = data.vessels[0];
+    const { page } = session;
+    await page.evaluate(() => window.replay.setCamera('chase'));
+    for (const t of [5, 300]) {
+      const i = vessel.samples.t_s.findIndex((s) => Math.abs(s - t) < 1e-6);
+      const turns = await page.evaluate((time) => {
+        window.replay.seek(time);
+        return window.replay.exteriorTurns();
+      }, t);
+      // The exterior mesh's part that moves each group, at its state.
+      const groups = { elevator: 21, leftAileron: 27, rightAileron: 19, leftRudder: 23, rightRudder: 25,
+        noseSteer: 17, canopy: 0, noseGear: 16 };
+      for (const [name, group] of Object.entries(groups)) {
+        const a = vessel.animations.findIndex((k) => k.components.some((c) => c.mesh === 0 && c.groups[0] === group));
+        const c = vessel.animations[a].components.find((k) => k.mesh === 0 && k.groups[0] === group);
+        const expected = (vessel.animation_states[a][i] - vessel.animations[a].initial) / (c.last - c.first) * c.angle_deg;
+        assert.ok(dialDistance(turns[name], expected) < 0.01, `${name} at ${t} s: ${turns[name]}°, expected ${expected}°`);
+      }
+    }
+    await page.evaluate(() => window.replay.setCamera('cockpit'));
   });
 });
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "flight_host/outputs/replay.h"
 #include "flight_host/physics/atmosphere.h"
 #include "flight_host/physics/dynamics.h"
 #include "flight_host/physics/physics_backend.h"
@@ -167,6 +168,48 @@ TEST_F(PhysicsTest, HandlesFromAnotherVesselOrHostAreIgnored) {
   EXPECT_EQ(host_.CreateThruster(stranger, {0, 0, 0}, {0, 0, 1}, 1.0, tank, 1.0,
                                  0, 0),
             nullptr);
+}
+
+// The page places a mesh where the module attached it: each slot keeps the
+// offset it was last given, and a mesh put in its place takes its own.
+TEST_F(PhysicsTest, MeshSlotsKeepTheirAttachmentOffsets) {
+  SimulatedVessel& v = NewBody();
+  const MESHHANDLE body = host_.LoadMeshGlobal("body");
+  const MESHHANDLE cockpit = host_.LoadMeshGlobal("cockpit");
+  const MESHHANDLE blades = host_.LoadMeshGlobal("blades");
+  const VECTOR3 seat = {0.0, -0.111, 0.333};
+  const VECTOR3 aft = {0.5, 0.25, -2.0};
+  EXPECT_EQ(host_.AddMesh(Handle(v), body, nullptr), 0u);
+  EXPECT_EQ(host_.AddMesh(Handle(v), cockpit, &seat), 1u);
+  EXPECT_EQ(host_.AddMesh(Handle(v), blades, &aft), 2u);
+  EXPECT_EQ(host_.InsertMesh(Handle(v), blades, 1, nullptr), 1u);
+  EXPECT_EQ(host_.InsertMesh(Handle(v), cockpit, 7, &seat), 3u);
+  const std::string fields = DefinitionFields(v, "module.so", 1);
+  EXPECT_NE(fields.find("\"mesh_offsets\":[[0,0,0],[0,0,0],[0.5,0.25,-2],"
+                        "[0,-0.111,0.333]]"),
+            std::string::npos)
+      << fields;
+}
+
+// A child component names its parent by the order the components were
+// added, which the page's list (grouped by animation) does not keep.
+TEST_F(PhysicsTest, ComponentsCarryTheIndexTheirChildrenNameThemBy) {
+  SimulatedVessel& v = NewBody();
+  const UINT group = 0;
+  const GroupRotation roll(1, &group, 1, {0, 0, 0}, {0, 0, 1}, 1.0f);
+  const GroupRotation pitch(1, &group, 1, {0, 0, 0}, {1, 0, 0}, 1.0f);
+  const UINT pitch_animation = host_.CreateAnimation(Handle(v), 0.5);
+  const UINT roll_animation = host_.CreateAnimation(Handle(v), 0.5);
+  const ANIMATIONCOMPONENT_HANDLE parent = host_.AddAnimationComponent(
+      Handle(v), roll_animation, 0, 1, &roll, nullptr);
+  host_.AddAnimationComponent(Handle(v), pitch_animation, 0, 1, &pitch, parent);
+  const std::string fields = DefinitionFields(v, "module.so", 1);
+  const std::size_t child = fields.find("{\"index\":1,");
+  const std::size_t parent_entry = fields.find("{\"index\":0,");
+  ASSERT_NE(child, std::string::npos) << fields;
+  ASSERT_NE(parent_entry, std::string::npos) << fields;
+  EXPECT_LT(child, parent_entry) << "listed by animation: " << fields;
+  EXPECT_NE(fields.find("\"parent\":0}", child), std::string::npos) << fields;
 }
 
 }  // namespace
