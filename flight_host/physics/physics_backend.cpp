@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/date_int.h"
+#include "flight_host/physics/airframe.h"
 
 namespace flight_host {
 namespace {
@@ -67,6 +68,7 @@ int PhysicsBackend::GetFlightModel(OBJHANDLE vessel) {
 void PhysicsBackend::SetSize(OBJHANDLE v, double size) {
   WITH_DESCRIPTION(v);
   d->size_m = size;
+  d->airframe = DeriveAirframe(*d);
 }
 void PhysicsBackend::SetEmptyMass(OBJHANDLE v, double mass) {
   WITH_DESCRIPTION(v);
@@ -114,6 +116,10 @@ void PhysicsBackend::SetTouchdownPoints(OBJHANDLE v, const VECTOR3& p1,
   WITH_DESCRIPTION(v);
   d->touchdown = {ToEigen(p1), ToEigen(p2), ToEigen(p3)};
   d->has_touchdown = true;
+  for (std::size_t i = 0; i < d->touchdown.size(); ++i) {
+    d->touchdown_lowest_y[i] =
+        std::min(d->touchdown_lowest_y[i], d->touchdown[i].y());
+  }
 }
 void PhysicsBackend::SetCameraOffset(OBJHANDLE v, const VECTOR3& offset) {
   WITH_DESCRIPTION(v);
@@ -160,6 +166,7 @@ void PhysicsBackend::CreateVariableDragElement(OBJHANDLE v, const double* drag,
   WITH_DESCRIPTION(v);
   if (drag == nullptr) return;
   d->drag_elements.push_back({drag, factor, ToEigen(ref)});
+  d->airframe = DeriveAirframe(*d);
 }
 
 // ---- Propulsion ----
@@ -257,28 +264,47 @@ MESHHANDLE PhysicsBackend::LoadMeshGlobal(const char* name) {
   return reinterpret_cast<MESHHANDLE>(static_cast<std::uintptr_t>(it->second));
 }
 
-UINT PhysicsBackend::AddMesh(OBJHANDLE v, MESHHANDLE mesh, const VECTOR3*) {
+namespace {
+
+Vector3d MeshOffset(const VECTOR3* offset) {
+  return offset != nullptr ? ToEigen(*offset) : Vector3d::Zero();
+}
+
+}  // namespace
+
+UINT PhysicsBackend::AddMesh(OBJHANDLE v, MESHHANDLE mesh,
+                             const VECTOR3* offset) {
   Description* d = DescriptionOf(v);
   if (d == nullptr) return 0;
   d->meshes.push_back(mesh);
   d->mesh_visibility.push_back(MESHVIS_EXTERNAL);
+  d->mesh_offsets.push_back(MeshOffset(offset));
+  d->airframe = DeriveAirframe(*d);
   return static_cast<UINT>(d->meshes.size() - 1);
 }
 
 UINT PhysicsBackend::InsertMesh(OBJHANDLE v, MESHHANDLE mesh, UINT index,
-                                const VECTOR3*) {
+                                const VECTOR3* offset) {
   Description* d = DescriptionOf(v);
   if (d == nullptr) return index;
   if (index >= d->meshes.size()) {
-    return AddMesh(v, mesh, nullptr);
+    return AddMesh(v, mesh, offset);
   }
   d->meshes[index] = mesh;
+  const Vector3d moved = MeshOffset(offset);
+  if (moved != d->mesh_offsets[index]) {
+    d->mesh_offsets[index] = moved;
+    d->airframe = DeriveAirframe(*d);
+  }
   return index;
 }
 
 void PhysicsBackend::SetMeshVisibilityMode(OBJHANDLE v, UINT index, WORD mode) {
   WITH_DESCRIPTION(v);
-  if (index < d->mesh_visibility.size()) d->mesh_visibility[index] = mode;
+  if (index >= d->mesh_visibility.size() || d->mesh_visibility[index] == mode)
+    return;
+  d->mesh_visibility[index] = mode;
+  d->airframe = DeriveAirframe(*d);
 }
 
 // ---- Animations ----
@@ -341,6 +367,7 @@ ANIMATIONCOMPONENT_HANDLE PhysicsBackend::AddAnimationComponent(
   }
   d->components.push_back(std::move(c));
   d->component_handles.push_back(reinterpret_cast<std::uintptr_t>(handle));
+  d->airframe = DeriveAirframe(*d);
   return handle;
 }
 
