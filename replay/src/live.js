@@ -7,6 +7,7 @@ import { ENGINE_SOUND, LiveSounds } from './audio.js';
 import {
   HOST_CONTROLS, MODULE_KEYS, PilotControls, SCAN_CODES, hostControlFor, nextTimeStep,
 } from './controls.js';
+import { CrashNotice } from './crash_notice.js';
 import { LiveTrack } from './live_track.js';
 import { buildLiveLayout } from './live_layout.js';
 import { CockpitPanel } from './panel.js';
@@ -57,6 +58,7 @@ export function startLive(documentRef, settings) {
   documentRef.getElementById('title').textContent = title;
 
   const view = documentRef.getElementById('view');
+  const crashNotice = new CrashNotice(documentRef, view, ui.restart);
   const facts = documentRef.getElementById('facts');
   const phase = documentRef.getElementById('phase');
   const vesselSelect = documentRef.getElementById('vessel');
@@ -118,6 +120,7 @@ export function startLive(documentRef, settings) {
   };
 
   const setFlight = (message) => {
+    crashNotice.hide();
     const vessels = message.vessels || [];
     const same = live.definitions && live.definitions.length === vessels.length
       && live.definitions.every((v, i) => v.name === vessels[i].name);
@@ -183,6 +186,7 @@ export function startLive(documentRef, settings) {
     const track = trackOf(message.vessel ?? 0);
     if (!track) return;
     track.addMark({ t: message.t, kind: message.kind, label: message.label });
+    if (message.kind === 'crash') crashNotice.show(track.name, message.label);
     if (message.kind === 'sound') {
       if (live.tracks[live.followed] === track) panel.show(track);
       // Marks from before this page joined are listed, not played.
