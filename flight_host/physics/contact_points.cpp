@@ -1,5 +1,7 @@
 #include "flight_host/physics/contact_points.h"
 
+#include <algorithm>
+
 namespace flight_host {
 
 std::size_t ContactSlotCount(const Description& d) {
@@ -30,6 +32,15 @@ ContactPoint ContactPointAt(const Description& d, std::size_t slot) {
                        : "right main wheel";
   }
   return c;
+}
+
+double ContactReach(const Description& d) {
+  double reach = 0.0;
+  for (std::size_t i = 0; i < ContactSlotCount(d); ++i) {
+    const ContactPoint c = ContactPointAt(d, i);
+    if (c.kind != ContactPoint::kNone) reach = std::max(reach, c.point.norm());
+  }
+  return reach;
 }
 
 }  // namespace flight_host

@@ -28,4 +28,13 @@ struct ContactPoint {
 std::size_t ContactSlotCount(const Description& description);
 ContactPoint ContactPointAt(const Description& description, std::size_t slot);
 
+// The farthest of the contact points from the centre of mass, m.
+double ContactReach(const Description& description);
+
+// Whether a vessel this high (its centre of mass above the ground) may
+// touch it at all.
+inline bool MayTouchGround(const Description& description, double height_m) {
+  return height_m <= description.contact_reach_m;
+}
+
 }  // namespace flight_host

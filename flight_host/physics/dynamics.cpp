@@ -107,7 +107,8 @@ void UpdateReadings(SimulatedVessel& vessel) {
           std::min(out.gear_height_m, b.position.y() + (r * p).y());
     }
   }
-  for (std::size_t i = 0; i < ContactSlotCount(d); ++i) {
+  for (std::size_t i = 0;
+       MayTouchGround(d, b.position.y()) && i < ContactSlotCount(d); ++i) {
     const ContactPoint c = ContactPointAt(d, i);
     if (c.kind != ContactPoint::kNone &&
         b.position.y() + (r * c.point).y() < 0.0)

@@ -6,11 +6,18 @@
 
 #include "common/date_int.h"
 #include "flight_host/physics/airframe.h"
+#include "flight_host/physics/contact_points.h"
 
 namespace flight_host {
 namespace {
 
 constexpr std::uintptr_t kFirstComponentHandle = 0x10000000;
+
+// The description's shape changed: the airframe's points are derived again.
+void Reshaped(Description& d) {
+  d.airframe = DeriveAirframe(d);
+  d.contact_reach_m = ContactReach(d);
+}
 // More groups than any mesh has: a count past it is not believed.
 constexpr UINT kMaxGroups = 4096;
 
@@ -68,7 +75,7 @@ int PhysicsBackend::GetFlightModel(OBJHANDLE vessel) {
 void PhysicsBackend::SetSize(OBJHANDLE v, double size) {
   WITH_DESCRIPTION(v);
   d->size_m = size;
-  d->airframe = DeriveAirframe(*d);
+  Reshaped(*d);
 }
 void PhysicsBackend::SetEmptyMass(OBJHANDLE v, double mass) {
   WITH_DESCRIPTION(v);
@@ -120,6 +127,7 @@ void PhysicsBackend::SetTouchdownPoints(OBJHANDLE v, const VECTOR3& p1,
     d->touchdown_lowest_y[i] =
         std::min(d->touchdown_lowest_y[i], d->touchdown[i].y());
   }
+  d->contact_reach_m = ContactReach(*d);
 }
 void PhysicsBackend::SetCameraOffset(OBJHANDLE v, const VECTOR3& offset) {
   WITH_DESCRIPTION(v);
@@ -166,7 +174,7 @@ void PhysicsBackend::CreateVariableDragElement(OBJHANDLE v, const double* drag,
   WITH_DESCRIPTION(v);
   if (drag == nullptr) return;
   d->drag_elements.push_back({drag, factor, ToEigen(ref)});
-  d->airframe = DeriveAirframe(*d);
+  Reshaped(*d);
 }
 
 // ---- Propulsion ----
@@ -279,7 +287,7 @@ UINT PhysicsBackend::AddMesh(OBJHANDLE v, MESHHANDLE mesh,
   d->meshes.push_back(mesh);
   d->mesh_visibility.push_back(MESHVIS_EXTERNAL);
   d->mesh_offsets.push_back(MeshOffset(offset));
-  d->airframe = DeriveAirframe(*d);
+  Reshaped(*d);
   return static_cast<UINT>(d->meshes.size() - 1);
 }
 
@@ -294,7 +302,7 @@ UINT PhysicsBackend::InsertMesh(OBJHANDLE v, MESHHANDLE mesh, UINT index,
   const Vector3d moved = MeshOffset(offset);
   if (moved != d->mesh_offsets[index]) {
     d->mesh_offsets[index] = moved;
-    d->airframe = DeriveAirframe(*d);
+    Reshaped(*d);
   }
   return index;
 }
@@ -304,7 +312,7 @@ void PhysicsBackend::SetMeshVisibilityMode(OBJHANDLE v, UINT index, WORD mode) {
   if (index >= d->mesh_visibility.size() || d->mesh_visibility[index] == mode)
     return;
   d->mesh_visibility[index] = mode;
-  d->airframe = DeriveAirframe(*d);
+  Reshaped(*d);
 }
 
 // ---- Animations ----
@@ -367,7 +375,7 @@ ANIMATIONCOMPONENT_HANDLE PhysicsBackend::AddAnimationComponent(
   }
   d->components.push_back(std::move(c));
   d->component_handles.push_back(reinterpret_cast<std::uintptr_t>(handle));
-  d->airframe = DeriveAirframe(*d);
+  Reshaped(*d);
   return handle;
 }
 

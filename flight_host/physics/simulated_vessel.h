@@ -128,6 +128,9 @@ struct Description {
   // The airframe's own contact points, at most kAirframeSlots, derived from
   // the rest of the description.
   std::vector<AirframePoint> airframe;
+  // The farthest any contact point lies from the centre of mass: higher
+  // than that, nothing of the vessel touches the ground.
+  double contact_reach_m = 0.0;
   // Stable addresses: handles point into these.
   std::deque<Airfoil> airfoils;
   std::deque<ControlSurface> surfaces;

@@ -30,32 +30,32 @@ GroundAxes AxesOf(const Eigen::Matrix3d& rotation) {
 
 // One contact point as the ground sees it.
 struct Contact {
-  Vector3d point;     // world, m
-  Vector3d velocity;  // world, m/s
-  double depth;       // below the ground, m; not touching when <= 0
-  double normal;      // N
+  Vector3d point;                        // world, m
+  double depth;                          // below the ground, m; <= 0 off it
+  Vector3d velocity = Vector3d::Zero();  // world, m/s
+  double normal = 0.0;                   // N
   // Friction coefficients along the heading and across it.
-  double mu_along, mu_across;
+  double mu_along = 0.0, mu_across = 0.0;
 };
 
 // Each point's spring and damper carry a third of the vessel's mass. A
 // retracted wheel keeps its touchdown point's spring: only its friction
-// changes as the wheel goes up.
+// changes as the wheel goes up. A point off the ground has its place and
+// depth only.
 Contact ContactOf(const ForceInputs& in, std::size_t slot,
                   const ContactPoint& point) {
-  const double share = in.mass / 3.0;
-  const double sink = slot < kTouchdownSlots ? kStaticSink : kAirframeSink;
-  const double stiffness = share * kGravity / sink;
-  const double damping = 2.0 * kContactDamping * std::sqrt(stiffness * share);
   const BodyState& b = in.vessel.body;
   const Vector3d& p = point.point;
   Contact c;
   c.point = b.position + in.rotation * p;
-  c.velocity = b.velocity + in.rotation * b.angular_velocity.cross(p);
   c.depth = -c.point.y();
-  c.normal = c.depth > 0.0
-                 ? std::max(0.0, stiffness * c.depth - damping * c.velocity.y())
-                 : 0.0;
+  if (c.depth <= 0.0) return c;
+  const double share = in.mass / 3.0;
+  const double sink = slot < kTouchdownSlots ? kStaticSink : kAirframeSink;
+  const double stiffness = share * kGravity / sink;
+  const double damping = 2.0 * kContactDamping * std::sqrt(stiffness * share);
+  c.velocity = b.velocity + in.rotation * b.angular_velocity.cross(p);
+  c.normal = std::max(0.0, stiffness * c.depth - damping * c.velocity.y());
   if (!point.wheel()) {
     c.mu_along = c.mu_across = kAirframeFriction;
     return c;
@@ -81,6 +81,7 @@ Vector3d Stretch(const Contact& c, const GroundGrip& grip) {
 Wrench TouchdownWrench(const ForceInputs& in) {
   Wrench w;
   const Description& d = in.vessel.description;
+  if (!MayTouchGround(d, in.vessel.body.position.y())) return w;
   const GroundAxes axes = AxesOf(in.rotation);
   for (std::size_t i = 0; i < ContactSlotCount(d); ++i) {
     const ContactPoint point = ContactPointAt(d, i);
@@ -106,6 +107,10 @@ Wrench TouchdownWrench(const ForceInputs& in) {
 
 void UpdateGroundGrips(SimulatedVessel& vessel) {
   const Description& d = vessel.description;
+  if (!MayTouchGround(d, vessel.body.position.y())) {
+    for (GroundGrip& grip : vessel.body.grips) grip.held = false;
+    return;
+  }
   const ForceInputs in = InputsOf(vessel);
   const GroundAxes axes = AxesOf(in.rotation);
   for (std::size_t i = 0; i < vessel.body.grips.size(); ++i) {
