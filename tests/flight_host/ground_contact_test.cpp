@@ -125,9 +125,8 @@ TEST_F(GroundContactTest,
   }
 }
 
-// On her back she rests on the top of her fuselage and a wing tip, about as
-// high as they reach, where she once sank until her wheels, above her, were
-// 1.8 m below the ground.
+// On her back she rests on her airframe, its top on the ground, where she
+// once sank 1.8 m into it, until her wheels, above her, reached it.
 TEST_F(GroundContactTest, UpsideDownSheRestsOnHerAirframe) {
   Strike(Attitude(0, 180), 0.0, 0.0, 0.5);
   Fly(10.0);
