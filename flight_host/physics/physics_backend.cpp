@@ -12,14 +12,14 @@ namespace flight_host {
 namespace {
 
 constexpr std::uintptr_t kFirstComponentHandle = 0x10000000;
+// More groups than any mesh has: a count past it is not believed.
+constexpr UINT kMaxGroups = 4096;
 
 // The description's shape changed: the airframe's points are derived again.
 void Reshaped(Description& d) {
   d.airframe = DeriveAirframe(d);
   d.contact_reach_m = ContactReach(d);
 }
-// More groups than any mesh has: a count past it is not believed.
-constexpr UINT kMaxGroups = 4096;
 
 }  // namespace
 
