@@ -12,6 +12,7 @@
 #include "flight_host/flight_run.h"
 #include "flight_host/outputs/plot.h"
 #include "flight_host/outputs/terminal_text.h"
+#include "flight_host/physics/crash.h"
 #include "flight_host/physics/dynamics.h"
 #include "flight_host/physics/physics_backend.h"
 #include "flight_host/scenario/placement.h"
@@ -184,6 +185,10 @@ void FlightRun::Frame() {
   t_s_ = segment_start_s_ + static_cast<double>(segment_frames_) * dt;
   for (auto& v : vessels_) {
     if (v->finished) continue;
+    if (v->sim.crash) {
+      Crashed(*v);
+      continue;
+    }
     PostStep(*v, dt);
     Record(*v);
   }
@@ -249,9 +254,30 @@ void FlightRun::PostStep(VesselInFlight& v, double dt) {
   AfterCallback(&v);
 }
 
-// Milestones, the summary's extremes, the mesh swaps, telemetry, replay and
-// the periodic progress line.
-void FlightRun::Record(VesselInFlight& v) {
+// The ground wrecked the vessel during the advance: it stays where and as it
+// struck, and its flight ends there; the others fly on. Its last state goes
+// to the telemetry and the replay when the flight finishes.
+void FlightRun::Crashed(VesselInFlight& v) {
+  const Crash& crash = *v.sim.crash;
+  v.sim.body = crash.body;
+  UpdateReadings(v.sim);
+  v.finished = true;
+  NoteExtremes(v);
+  CrashReport report;
+  report.t_s = t_s_;
+  report.speed_mps = crash.speed_mps;
+  report.sink_mps = crash.sink_mps;
+  report.touched = crash.touched;
+  report.cause = CauseText(crash.cause);
+  report.position = crash.body.position;
+  v.summary.crash = report;
+  const std::string figures = CrashFigures(report);
+  Line(v, "crashed: " + figures);
+  Mark(v, t_s_, "crash", figures);
+}
+
+// The summary's extremes and the time its record reaches.
+void FlightRun::NoteExtremes(VesselInFlight& v) {
   const SimulatedVessel& sim = v.sim;
   const Readings& r = sim.readings;
   VesselSummary& s = v.summary;
@@ -260,6 +286,15 @@ void FlightRun::Record(VesselInFlight& v) {
   s.fuel_used_kg = sim.propellant_used_kg;
   s.end_time_s = t_s_;
   s.max_thrust_n = std::max(s.max_thrust_n, sim.MaxThrust());
+}
+
+// Milestones, the summary's extremes, the mesh swaps, telemetry, replay and
+// the periodic progress line.
+void FlightRun::Record(VesselInFlight& v) {
+  const SimulatedVessel& sim = v.sim;
+  const Readings& r = sim.readings;
+  VesselSummary& s = v.summary;
+  NoteExtremes(v);
 
   FlightState state;
   state.t_s = t_s_;
@@ -451,7 +486,15 @@ void FlightRun::Finish(FlightResult& result) {
   // The last state of each vessel, at the time its flight ended.
   for (auto& v : vessels_) {
     const SampleSource source{v->sim, v->distance_m};
-    if (v->telemetry) v->telemetry->Finish(v->summary.end_time_s, source);
+    if (v->telemetry) {
+      v->telemetry->Finish(v->summary.end_time_s, source);
+      if (v->summary.crash) {
+        char when[48];
+        std::snprintf(when, sizeof when,
+                      "crashed at %.4f s: ", v->summary.crash->t_s);
+        v->telemetry->Note(when + CrashFigures(*v->summary.crash));
+      }
+    }
     if (v->replay) v->replay->Finish(v->summary.end_time_s, source);
   }
   // The vessels leave the simulation before their modules are unloaded.

@@ -78,7 +78,8 @@ class FlightRun {
   // modules and creates the vessels in the host's order. Throws as Fly().
   void Start();
   // One frame: the pilots' events and autopilots, the physics advance and
-  // its check, the module's post-step, then what the flight records.
+  // its check, the module's post-step, then what the flight records. A
+  // vessel the ground wrecked in the advance ends its flight there.
   void Frame();
   // True while a vessel's flight goes on.
   bool flying() const;
@@ -126,7 +127,9 @@ class FlightRun {
   void AdvancePhysics(VesselInFlight& v, double dt);
   void CheckFinite(const VesselInFlight& v, double t_s) const;
   void PostStep(VesselInFlight& v, double dt);
+  void Crashed(VesselInFlight& v);
   void Record(VesselInFlight& v);
+  void NoteExtremes(VesselInFlight& v);
 
   // What a frame's steps share.
   void Act(VesselInFlight& v, const Event& e);

@@ -33,7 +33,8 @@
 //       The pilot's controls act on the first vessel.
 //   {"type":"mark","vessel":..,"t":..,"kind":..,"label":..}
 //       vessel: its index or name; kind and label as the replay's marks
-//       ("sound" marks name the wave file)
+//       ("sound" marks name the wave file; a "crash" mark, the figures of
+//       the strike that ended the vessel's flight)
 //   {"type":"ended","outputs":[paths]}
 //   {"type":"error","message":".."}  to the one page whose message it refuses
 // Unknown types and fields, wrong types, values out of range and text that

@@ -33,7 +33,7 @@ class ReplayTrack {
   // Takes a sample if one is due at `t_s`; Finish() takes the last one.
   void Sample(double t_s, const SampleSource& source);
   void Finish(double t_s, const SampleSource& source);
-  // kind: "milestone", "phase" or "sound".
+  // kind: "milestone", "phase", "sound" or "crash" (its label the figures).
   void Mark(double t_s, const std::string& kind, const std::string& label);
   // The mesh at `index` is now the template `name` (a module swaps meshes
   // to show a part another way, a spinning propeller blurred).

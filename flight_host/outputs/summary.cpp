@@ -41,6 +41,13 @@ std::string RunwayPosition(const World& world, const Vector3d& position) {
   return text;
 }
 
+std::string CrashFigures(const CrashReport& c) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.1f m/s, sinking %.1f m/s; touched ",
+                c.speed_mps, c.sink_mps);
+  return text + c.touched + "; " + c.cause;
+}
+
 void PrintSummary(std::FILE* out, const VesselSummary& s, const World& world) {
   if (out == nullptr) return;
   const Findings& m = s.milestones;
@@ -65,6 +72,17 @@ void PrintSummary(std::FILE* out, const VesselSummary& s, const World& world) {
                Value(m.stop_distance_m, "%.0f m").c_str());
   if (m.stop_position) {
     const std::string where = RunwayPosition(world, *m.stop_position);
+    if (!where.empty())
+      std::fprintf(out, "    where          %s\n", where.c_str());
+  }
+  if (s.crash) {
+    const CrashReport& c = *s.crash;
+    std::fprintf(out,
+                 "  crashed          %.1f s at %.1f m/s, sinking %.1f m/s\n",
+                 c.t_s, c.speed_mps, c.sink_mps);
+    std::fprintf(out, "    touched        %s\n", c.touched.c_str());
+    std::fprintf(out, "    why            %s\n", c.cause.c_str());
+    const std::string where = RunwayPosition(world, c.position);
     if (!where.empty())
       std::fprintf(out, "    where          %s\n", where.c_str());
   }

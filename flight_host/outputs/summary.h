@@ -3,12 +3,28 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "flight_host/outputs/milestones.h"
 #include "flight_host/scenario/runway.h"
 
 namespace flight_host {
+
+// How a vessel's flight ended on the ground, with what the host saw as it
+// struck.
+struct CrashReport {
+  double t_s = 0.0;
+  double speed_mps = 0.0;
+  double sink_mps = 0.0;
+  std::string touched;  // the points on the ground: "nose, left wing tip"
+  std::string cause;    // "upside down on the ground", ...
+  Vector3d position = Vector3d::Zero();  // world
+};
+
+// "117.0 m/s, sinking 79.8 m/s; touched nose; struck sinking faster than
+// 4 m/s": the crash in one line, for the progress, the marks and the CSV.
+std::string CrashFigures(const CrashReport& crash);
 
 struct VesselSummary {
   std::string name;
@@ -22,6 +38,7 @@ struct VesselSummary {
   std::map<std::string, int> cues;  // sound played -> times
   std::string csv_path, plot_path;  // empty when not written
   double end_time_s = 0.0;
+  std::optional<CrashReport> crash;  // set when the ground ended the flight
 };
 
 // Where a point lies in terms of the runways: "412 m past the threshold of

@@ -42,6 +42,13 @@ void TelemetryWriter::Finish(double t_s, const SampleSource& source) {
   if (t_s > last_written_s_) Write(t_s, source);
 }
 
+void TelemetryWriter::Note(const std::string& text) {
+  std::string line = "# ";
+  for (char c : text) line += c == '\n' || c == '\r' ? ' ' : c;
+  line += '\n';
+  std::fputs(line.c_str(), file_.stream());
+}
+
 void TelemetryWriter::Write(double t_s, const SampleSource& source) {
   static const std::vector<const Column*> kCsvColumns = CsvColumns();
   last_written_s_ = t_s;

@@ -24,6 +24,10 @@ class TelemetryWriter {
   void Sample(double t_s, const SampleSource& source);
   // The last state, unless its time was written already.
   void Finish(double t_s, const SampleSource& source);
+  // A line of its own after the rows, "# " and `text`: how the flight ended,
+  // where it did not simply stop. CSV readers and gnuplot take it as a
+  // comment.
+  void Note(const std::string& text);
   hosting::OutputFile& file() { return file_; }
   const std::string& path() const { return file_.path(); }
 

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "flight_host/physics/atmosphere.h"
+#include "flight_host/physics/contact_points.h"
+#include "flight_host/physics/crash.h"
 #include "flight_host/physics/forces/airfoils.h"
 #include "flight_host/physics/forces/control_surfaces.h"
 #include "flight_host/physics/forces/dampers.h"
@@ -53,15 +55,17 @@ void Integrate(const ForceInputs& in, const Wrench& w, BodyState& b,
 }
 
 // One step: the sources' sum moves the body; then the state the move leaves
-// behind is brought up to date: the propellant burnt over the step and where
-// the tyres grip the ground.
+// behind is brought up to date: the propellant burnt over the step, where
+// the contact points grip the ground, and whether the ground wrecked it.
 void Substep(SimulatedVessel& vessel, double dt) {
   const ForceInputs in = InputsOf(vessel);
   Wrench sum;
   for (const ForceSource source : kForceSources) sum += source(in);
   Integrate(in, sum, vessel.body, dt);
   BurnPropellant(vessel, dt);
-  UpdateTyreGrips(vessel);
+  const Touching before = TouchingNow(vessel.body);
+  UpdateGroundGrips(vessel);
+  if (!vessel.crash) vessel.crash = JudgeGroundContact(vessel, before);
 }
 
 }  // namespace
@@ -99,10 +103,16 @@ void UpdateReadings(SimulatedVessel& vessel) {
   if (d.has_touchdown) {
     out.gear_height_m = std::numeric_limits<double>::infinity();
     for (const Vector3d& p : d.touchdown) {
-      const double height = b.position.y() + (r * p).y();
-      out.gear_height_m = std::min(out.gear_height_m, height);
-      if (height < 0.0) out.ground_contact = true;
+      out.gear_height_m =
+          std::min(out.gear_height_m, b.position.y() + (r * p).y());
     }
+  }
+  for (std::size_t i = 0;
+       MayTouchGround(d, b.position.y()) && i < ContactSlotCount(d); ++i) {
+    const ContactPoint c = ContactPointAt(d, i);
+    if (c.kind != ContactPoint::kNone &&
+        b.position.y() + (r * c.point).y() < 0.0)
+      out.ground_contact = true;
   }
 }
 
@@ -158,6 +168,7 @@ void PlaceOnGround(SimulatedVessel& vessel, double heading_rad) {
     }
   }
   b.position = Vector3d(0.0, -lowest - kStaticSink, 0.0);
+  vessel.crash.reset();
   GripWhereTheyStand(vessel);
   UpdateReadings(vessel);
 }
@@ -170,7 +181,8 @@ void PlaceInFlight(SimulatedVessel& vessel, double altitude_m,
   b.position = Vector3d(0.0, altitude_m, 0.0);
   b.velocity = b.orientation * Vector3d(0.0, 0.0, airspeed_mps);
   b.angular_velocity = Vector3d::Zero();
-  b.grips = TyreGrips();
+  b.grips = GroundGrips();
+  vessel.crash.reset();
   UpdateReadings(vessel);
 }
 

@@ -12,7 +12,9 @@ namespace flight_host {
 constexpr double kMaxSubstep = 1.0 / 240.0;  // s
 
 // Moves `vessel` on by `dt` seconds of simulated time, then refreshes its
-// readings. The module's coefficient functions are called during it.
+// readings. The module's coefficient functions are called during it. The
+// first step at which the ground wrecks the vessel sets `vessel.crash`; the
+// vessel moves on regardless.
 void Advance(SimulatedVessel& vessel, double dt);
 
 // Recomputes what the host answers the module from the body state.
@@ -27,7 +29,8 @@ const char* NonFiniteQuantity(const SimulatedVessel& vessel);
 Vector3d ControlAuthority(const SimulatedVessel& vessel);
 
 // Places the vessel at rest on its touchdown points (or at `altitude_m` in
-// level flight when that is above the gear), heading `heading_rad`.
+// level flight when that is above the gear), heading `heading_rad`; a
+// placed vessel is no wreck.
 void PlaceOnGround(SimulatedVessel& vessel, double heading_rad);
 void PlaceInFlight(SimulatedVessel& vessel, double altitude_m,
                    double airspeed_mps, double heading_rad);

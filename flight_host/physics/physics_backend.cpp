@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "common/date_int.h"
+#include "flight_host/physics/airframe.h"
+#include "flight_host/physics/contact_points.h"
 
 namespace flight_host {
 namespace {
@@ -12,6 +14,12 @@ namespace {
 constexpr std::uintptr_t kFirstComponentHandle = 0x10000000;
 // More groups than any mesh has: a count past it is not believed.
 constexpr UINT kMaxGroups = 4096;
+
+// The description's shape changed: the airframe's points are derived again.
+void Reshaped(Description& d) {
+  d.airframe = DeriveAirframe(d);
+  d.contact_reach_m = ContactReach(d);
+}
 
 }  // namespace
 
@@ -67,6 +75,7 @@ int PhysicsBackend::GetFlightModel(OBJHANDLE vessel) {
 void PhysicsBackend::SetSize(OBJHANDLE v, double size) {
   WITH_DESCRIPTION(v);
   d->size_m = size;
+  Reshaped(*d);
 }
 void PhysicsBackend::SetEmptyMass(OBJHANDLE v, double mass) {
   WITH_DESCRIPTION(v);
@@ -114,6 +123,11 @@ void PhysicsBackend::SetTouchdownPoints(OBJHANDLE v, const VECTOR3& p1,
   WITH_DESCRIPTION(v);
   d->touchdown = {ToEigen(p1), ToEigen(p2), ToEigen(p3)};
   d->has_touchdown = true;
+  for (std::size_t i = 0; i < d->touchdown.size(); ++i) {
+    d->touchdown_lowest_y[i] =
+        std::min(d->touchdown_lowest_y[i], d->touchdown[i].y());
+  }
+  d->contact_reach_m = ContactReach(*d);
 }
 void PhysicsBackend::SetCameraOffset(OBJHANDLE v, const VECTOR3& offset) {
   WITH_DESCRIPTION(v);
@@ -160,6 +174,7 @@ void PhysicsBackend::CreateVariableDragElement(OBJHANDLE v, const double* drag,
   WITH_DESCRIPTION(v);
   if (drag == nullptr) return;
   d->drag_elements.push_back({drag, factor, ToEigen(ref)});
+  Reshaped(*d);
 }
 
 // ---- Propulsion ----
@@ -257,14 +272,22 @@ MESHHANDLE PhysicsBackend::LoadMeshGlobal(const char* name) {
   return reinterpret_cast<MESHHANDLE>(static_cast<std::uintptr_t>(it->second));
 }
 
+namespace {
+
+Vector3d MeshOffset(const VECTOR3* offset) {
+  return offset != nullptr ? ToEigen(*offset) : Vector3d::Zero();
+}
+
+}  // namespace
+
 UINT PhysicsBackend::AddMesh(OBJHANDLE v, MESHHANDLE mesh,
                              const VECTOR3* offset) {
   Description* d = DescriptionOf(v);
   if (d == nullptr) return 0;
   d->meshes.push_back(mesh);
   d->mesh_visibility.push_back(MESHVIS_EXTERNAL);
-  d->mesh_offsets.push_back(offset != nullptr ? ToEigen(*offset)
-                                              : Vector3d::Zero());
+  d->mesh_offsets.push_back(MeshOffset(offset));
+  Reshaped(*d);
   return static_cast<UINT>(d->meshes.size() - 1);
 }
 
@@ -276,14 +299,20 @@ UINT PhysicsBackend::InsertMesh(OBJHANDLE v, MESHHANDLE mesh, UINT index,
     return AddMesh(v, mesh, offset);
   }
   d->meshes[index] = mesh;
-  d->mesh_offsets[index] =
-      offset != nullptr ? ToEigen(*offset) : Vector3d::Zero();
+  const Vector3d moved = MeshOffset(offset);
+  if (moved != d->mesh_offsets[index]) {
+    d->mesh_offsets[index] = moved;
+    Reshaped(*d);
+  }
   return index;
 }
 
 void PhysicsBackend::SetMeshVisibilityMode(OBJHANDLE v, UINT index, WORD mode) {
   WITH_DESCRIPTION(v);
-  if (index < d->mesh_visibility.size()) d->mesh_visibility[index] = mode;
+  if (index >= d->mesh_visibility.size() || d->mesh_visibility[index] == mode)
+    return;
+  d->mesh_visibility[index] = mode;
+  Reshaped(*d);
 }
 
 // ---- Animations ----
@@ -346,6 +375,7 @@ ANIMATIONCOMPONENT_HANDLE PhysicsBackend::AddAnimationComponent(
   }
   d->components.push_back(std::move(c));
   d->component_handles.push_back(reinterpret_cast<std::uintptr_t>(handle));
+  Reshaped(*d);
   return handle;
 }
 

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "flight_host/physics/forces/tyre_grip.h"
+#include "flight_host/physics/forces/ground_grip.h"
 #include "orbiter/vessel_api.h"
 
 namespace flight_host {
@@ -92,6 +94,13 @@ struct AnimationComponent {
   int parent = -1;         // index of the parent component, -1 for none
 };
 
+// A point where the airframe itself meets the ground, beyond the wheels:
+// the host derives these (flight_host/physics/airframe.h).
+struct AirframePoint {
+  Vector3d point;    // vessel frame, m
+  const char* name;  // "nose", "left wing tip", ...
+};
+
 // The physical description, as the module set it. Host defaults where the
 // module sets nothing.
 struct Description {
@@ -110,6 +119,18 @@ struct Description {
   std::array<Vector3d, 3> touchdown = {Vector3d::Zero(), Vector3d::Zero(),
                                        Vector3d::Zero()};
   bool has_touchdown = false;
+  // The lowest height the module has given each touchdown point: one it
+  // has raised well above that is a wheel retracted.
+  std::array<double, 3> touchdown_lowest_y = {
+      std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity()};
+  // The airframe's own contact points, at most kAirframeSlots, derived from
+  // the rest of the description.
+  std::vector<AirframePoint> airframe;
+  // The farthest any contact point lies from the centre of mass: higher
+  // than that, nothing of the vessel touches the ground.
+  double contact_reach_m = 0.0;
   // Stable addresses: handles point into these.
   std::deque<Airfoil> airfoils;
   std::deque<ControlSurface> surfaces;
@@ -139,7 +160,7 @@ struct BodyState {
   Vector3d velocity = Vector3d::Zero();               // world, m/s
   Quaterniond orientation = Quaterniond::Identity();  // vessel to world
   Vector3d angular_velocity = Vector3d::Zero();       // vessel frame, rad/s
-  TyreGrips grips;  // where the touchdown points hold the ground
+  GroundGrips grips;  // where the contact points hold the ground
 };
 
 // What the host answers the module, refreshed after every advance.
@@ -151,8 +172,19 @@ struct Readings {
   double heading_rad = 0.0;
   double vertical_speed_mps = 0.0;
   double ground_speed_mps = 0.0;
-  double gear_height_m = 0.0;  // lowest touchdown point above the ground
-  bool ground_contact = false;
+  double gear_height_m = 0.0;   // lowest touchdown point above the ground
+  bool ground_contact = false;  // any contact point, wheel or airframe
+};
+
+// How the ground wrecked a vessel, as the host judged it at the step it
+// struck (flight_host/physics/crash.h).
+struct Crash {
+  enum Cause { kSinkRate, kAirframeAtSpeed, kUpsideDown };
+  Cause cause = kSinkRate;
+  double speed_mps = 0.0;  // the vessel's speed as it struck
+  double sink_mps = 0.0;   // how fast it was coming down
+  std::string touched;     // the points on the ground: "nose, left wing tip"
+  BodyState body;          // the vessel as it struck
 };
 
 struct SimulatedVessel {
@@ -166,6 +198,9 @@ struct SimulatedVessel {
   // advance: (force, point), vessel frame.
   std::vector<std::pair<Vector3d, Vector3d>> added_forces;
   double propellant_used_kg = 0.0;
+  // Set at the first step the ground wrecked it; the physics goes on, and
+  // the flight decides what a wreck does.
+  std::optional<Crash> crash;
 
   double Mass() const;
   double FuelMass() const;   // the first tank, the one SetFuelMass sets

@@ -6,6 +6,7 @@
 // live_input.js, and each frame is drawn by live_frame.js.
 import { ENGINE_SOUND, LiveSounds } from './audio.js';
 import { HOST_CONTROLS, PilotControls } from './controls.js';
+import { CrashNotice } from './crash_notice.js';
 import { connect } from './live_connection.js';
 import { startFrames } from './live_frame.js';
 import { bindPilotInput } from './live_input.js';
@@ -29,10 +30,12 @@ export function startLive(documentRef, settings) {
   documentRef.title = `${settings.title} - live flight`;
   documentRef.getElementById('title').textContent = settings.title;
 
+  const view = documentRef.getElementById('view');
   const session = new LiveSession({
     documentRef,
     ui,
-    view: documentRef.getElementById('view'),
+    view,
+    crashNotice: new CrashNotice(documentRef, view, ui.restart),
     facts: documentRef.getElementById('facts'),
     phase: documentRef.getElementById('phase'),
     vesselSelect: documentRef.getElementById('vessel'),

@@ -8,7 +8,8 @@ import { FlightScene } from './scene.js';
 
 export class LiveSession {
   // `page`: the document, the live layout's elements (`ui`), the 3D view's
-  // element, the cockpit panel, the pilot's controls and the sounds.
+  // element, the crash notice, the cockpit panel, the pilot's controls and
+  // the sounds.
   constructor(page) {
     Object.assign(this, page);
     this.role = null;
@@ -131,6 +132,7 @@ export class LiveSession {
   }
 
   setFlight(message) {
+    this.crashNotice.hide();
     const vessels = message.vessels || [];
     const same = this.definitions && this.definitions.length === vessels.length
       && this.definitions.every((v, i) => v.name === vessels[i].name);
@@ -203,6 +205,7 @@ export class LiveSession {
     const track = this.trackOf(message.vessel ?? 0);
     if (!track) return;
     track.addMark({ t: message.t, kind: message.kind, label: message.label });
+    if (message.kind === 'crash') this.crashNotice.show(track.name, message.label);
     if (message.kind === 'sound') {
       if (this.tracks[this.followed] === track) this.panel.show(track);
       // Marks from before this page joined are listed, not played.

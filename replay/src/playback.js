@@ -36,14 +36,17 @@ export class Playback {
     this.end = track.end;
     this.slider.min = this.start;
     this.slider.max = this.end;
-    this.marks = track.marks.filter((m) => m.kind === 'milestone' && MARKED_EVENTS.includes(m.label));
+    // A crash's label is its figures: the time line names it "crash".
+    this.marks = track.marks.filter((m) => (m.kind === 'milestone' && MARKED_EVENTS.includes(m.label))
+      || m.kind === 'crash').map((m) => (m.kind === 'crash'
+      ? { ...m, label: 'crash', details: `crashed: ${m.label}` } : m));
     this.markLayer.replaceChildren();
     let lastLeft = -1, row = 0;
     for (const m of this.marks) {
       const mark = this.doc.createElement('span');
       mark.className = 'mark';
       mark.textContent = m.label;
-      mark.title = `${m.label} at ${m.t.toFixed(1)} s`;
+      mark.title = `${m.details ?? m.label} at ${m.t.toFixed(1)} s`;
       mark.dataset.t = m.t;
       mark.dataset.label = m.label;
       const left = this.fraction(m.t) * 100;

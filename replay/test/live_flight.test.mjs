@@ -291,3 +291,54 @@ describe('a page joining a flight its autopilot flies', () => {
     assert.deepEqual(session.problems, []);
   });
 });
+
+describe('a page whose vessel dives into the ground', () => {
+  let dive, session;
+  const divePrefix = join(out, 'dive');
+  before(async () => {
+    dive = startHost([fileURLToPath(new URL('live-dive.toml', import.meta.url)),
+      '--out', divePrefix, '--no-plot', '--no-replay']);
+    session = await openPage(await dive.url);
+  });
+  after(async () => {
+    await session?.page.close();
+    if (dive && !dive.exit) dive.child.kill();
+    await dive?.exited;
+  });
+
+  const notice = (page) => page.$eval('#live-crash', (e) => ({
+    shown: !e.hidden, text: e.textContent, restart: !e.querySelector('button').disabled,
+  }));
+
+  test('says she crashed, with the host\'s figures, and the flight stops there', async () => {
+    const { page } = session;
+    assert.equal((await notice(page)).shown, false);
+    await until('the page says she crashed', async () => (await notice(page)).shown, 60000);
+    const said = await notice(page);
+    assert.match(said.text, /^Zelvar crashed: \d+\.\d m\/s, sinking \d+\.\d m\/s; touched .*nose/);
+    assert.ok(said.restart, 'the pilot is offered Restart');
+    const struck = await zelvar(page);
+    await states(page, 30);
+    assert.equal((await zelvar(page)).t, struck.t, 'no flight time passes for the wreck');
+  });
+
+  test('Restart flies the scenario again from its start', async () => {
+    const { page } = session;
+    const struck = (await zelvar(page)).t;
+    await page.click('#live-crash-restart');
+    await until('the flight starts again', async () => (await zelvar(page)).t < struck - 2);
+    assert.equal((await notice(page)).shown, false);
+    assert.ok((await zelvar(page)).altitude_m > 100, 'back in the air');
+  });
+
+  test('End flight after the next crash writes it into the telemetry', async () => {
+    const { page } = session;
+    await until('she crashes again', async () => (await notice(page)).shown, 60000);
+    await page.click('#live-end');
+    await until('the page shows the outputs', () => page.$eval('#live-ended', (e) => !e.hidden));
+    assert.deepEqual(await until('the host exits', () => dive.exit, 30000), { code: 0, signal: null });
+    const lines = readFileSync(`${divePrefix}.csv`, 'utf8').trim().split('\n');
+    assert.match(lines[lines.length - 1], /^# crashed at \d+\.\d+ s: .*touched .*nose/);
+    assert.deepEqual(session.problems, []);
+  });
+});

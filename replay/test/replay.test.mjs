@@ -180,6 +180,7 @@ before(async () => {
   fly('circuit');
   fly('two', 'two-zelvars.toml');
   fly('turn', join(testDir, 'right-turn.toml'));
+  fly('dive', join(testDir, 'live-dive.toml'));
   browser = await launchBrowser(profile);
 });
 
@@ -671,6 +672,22 @@ test('the address opens the replay at #t= and follows a paused replay', async ()
   // Edited by hand, the address moves the replay.
   await page.evaluate(() => { location.hash = '#t=50'; });
   await page.waitForFunction(() => window.replay.time === 50, { timeout: 10000 });
+  await page.close();
+});
+
+test('a flight that ends in a crash has it marked at its end, with the host\'s figures', async () => {
+  const { page, problems } = await openPage(join(out, 'dive.html'));
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  const end = await page.evaluate(() => Number(document.getElementById('slider').max));
+  const mark = await page.$eval('.mark[data-label="crash"]', (m) => ({
+    t: Number(m.dataset.t), text: m.textContent, title: m.title,
+  }));
+  assert.equal(mark.t, end);
+  assert.equal(mark.text, 'crash');
+  assert.match(mark.title, /^crashed: \d+\.\d m\/s, sinking \d+\.\d m\/s; touched .+ at \d+\.\d s$/);
+  const csv = readFileSync(join(out, 'dive.csv'), 'utf8').trim().split('\n');
+  assert.ok(csv[csv.length - 1].startsWith('# crashed at '));
+  assert.deepEqual(problems, []);
   await page.close();
 });
 

@@ -36,6 +36,10 @@ class Telemetry {
       columns_[name] = columns_.size();
     }
     while (std::getline(in, line)) {
+      if (line.rfind("# ", 0) == 0) {
+        notes_.push_back(line.substr(2));
+        continue;
+      }
       std::vector<double> row;
       std::istringstream fields(line);
       for (std::string field; std::getline(fields, field, ',');) {
@@ -49,6 +53,8 @@ class Telemetry {
     return rows_.at(row).at(columns_.at(column));
   }
   bool Has(const std::string& column) const { return columns_.count(column); }
+  // The comment lines after the rows.
+  const std::vector<std::string>& notes() const { return notes_; }
   // The first row at which `holds` is true, or size().
   template <typename Predicate>
   std::size_t Find(Predicate holds, std::size_t from = 0) const {
@@ -61,6 +67,7 @@ class Telemetry {
  private:
   std::map<std::string, std::size_t> columns_;
   std::vector<std::vector<double>> rows_;
+  std::vector<std::string> notes_;
 };
 
 class FlightTest : public ::testing::Test {
@@ -180,6 +187,73 @@ TEST_F(FlightTest, BuiltInCircuitReachesEveryMilestone) {
                                                 {"Zelvar-Gear.wav", 2},
                                                 {"Zelvar-Start.wav", 1}}));
   EXPECT_EQ(Files(), std::vector<std::string>{"flight.csv"});
+  EXPECT_FALSE(s.crash);
+  EXPECT_TRUE(t.notes().empty());
+}
+
+// A dive into the ground: that vessel's flight ends where she struck, its
+// outputs say so, and the vessel at rest beside the runway flies on to the
+// scenario's end.
+TEST_F(FlightTest, ACrashEndsThatVesselsFlightAndTheOthersFlyOn) {
+  options_.replay = true;
+  const FlightResult result = Fly(ParseScenario(R"(
+[simulation]
+duration = 30
+[[vessel]]
+name = "Diver"
+module = "Zelvar"
+start = "flight"
+altitude = 300
+airspeed = 117
+[[vessel.event]]
+at = 0
+throttle = 0
+autopilot = { pitch = -43 }
+[[vessel]]
+name = "Waiter"
+module = "Zelvar"
+along = 900
+)",
+                                                "dive.toml"),
+                                  options_);
+  ASSERT_EQ(result.vessels.size(), 2u);
+  const VesselSummary& diver = result.vessels[0];
+  ASSERT_TRUE(diver.crash);
+  const CrashReport& crash = *diver.crash;
+  EXPECT_LT(crash.t_s, 20.0);
+  EXPECT_EQ(diver.end_time_s, crash.t_s);
+  EXPECT_GT(crash.sink_mps, 20.0);
+  EXPECT_GT(crash.speed_mps, 60.0);
+  EXPECT_THAT(crash.touched, HasSubstr("nose"));
+  EXPECT_THAT(crash.cause, HasSubstr("sinking faster than"));
+  EXPECT_FALSE(result.vessels[1].crash);
+  EXPECT_EQ(result.vessels[1].end_time_s, 30.0);
+
+  // The CSV ends at the strike, and says so after its rows.
+  const Telemetry t(diver.csv_path);
+  EXPECT_EQ(t.At(t.size() - 1, "t_s"), crash.t_s);
+  EXPECT_EQ(t.At(t.size() - 1, "ground_contact"), 1.0);
+  ASSERT_EQ(t.notes().size(), 1u);
+  EXPECT_THAT(t.notes()[0], HasSubstr("crashed at "));
+  EXPECT_THAT(t.notes()[0], HasSubstr(CrashFigures(crash)));
+
+  // The replay marks it.
+  std::ifstream in(dir_ / "flight.html");
+  const std::string page((std::istreambuf_iterator<char>(in)),
+                         std::istreambuf_iterator<char>());
+  EXPECT_THAT(page, HasSubstr("\"kind\":\"crash\",\"label\":\"" +
+                              CrashFigures(crash) + "\""));
+
+  // The summary says it with the figures.
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  PrintSummary(out, diver, DefaultWorld());
+  std::fclose(out);
+  const std::string summary(text, size);
+  std::free(text);
+  EXPECT_THAT(summary, HasSubstr("crashed "));
+  EXPECT_THAT(summary, HasSubstr("touched        " + crash.touched));
 }
 
 TEST_F(FlightTest, TwoZelvarsFlyTheirOwnTimelines) {

@@ -1,64 +1,20 @@
 // The force sources' signs and the tyres' grip, on the built Zelvar module
-// flown by the physics back end: the module declares itself through the
-// host interface and its post-step runs every frame, as in a flight.
+// flown by the physics back end.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "flight_host/physics/dynamics.h"
 #include "flight_host/physics/forces/airfoils.h"
 #include "flight_host/physics/forces/control_surfaces.h"
 #include "flight_host/physics/forces/gravity.h"
 #include "flight_host/physics/forces/thrust.h"
 #include "flight_host/physics/forces/touchdown.h"
 #include "flight_host/physics/forces/weathervane.h"
-#include "flight_host/physics/physics_backend.h"
-#include "host/hosting/vessel_module.h"
+#include "tests/flight_host/zelvar_physics.h"
 
 namespace flight_host {
 namespace {
-
-constexpr double kDeg = M_PI / 180.0;
-
-// Installs a back end for the life of a test, before any module loads.
-class InstalledBackend {
- public:
-  explicit InstalledBackend(orbiter_host::HostBackend& backend) {
-    orbiter_host::InstallHostBackend(&backend);
-  }
-  ~InstalledBackend() { orbiter_host::InstallHostBackend(nullptr); }
-};
-
-class ZelvarPhysicsTest : public ::testing::Test {
- protected:
-  ZelvarPhysicsTest()
-      : installed_(host_),
-        module_(ZELVAR_MODULE_DIR "/Zelvar.so"),
-        body_(host_.AddVessel("Zelvar")),
-        vessel_(module_.Create(PhysicsBackend::HandleOf(body_), 1)) {
-    vessel_->clbkSetClassCaps(nullptr);
-  }
-  ~ZelvarPhysicsTest() override { module_.Destroy(vessel_); }
-
-  // Frames of `dt` seconds, each an advance and the module's post-step, as
-  // the host flies; `t_` keeps the simulated time.
-  void Fly(double seconds, double dt = 1.0 / 60.0) {
-    for (long i = 0; i < std::lround(seconds / dt); ++i) {
-      Advance(body_, dt);
-      t_ += dt;
-      vessel_->clbkPostStep(t_, dt, 51000.0 + t_ / 86400.0);
-    }
-  }
-  double Weight() const { return body_.Mass() * kGravity; }
-
-  PhysicsBackend host_;
-  InstalledBackend installed_;
-  hosting::VesselModule module_;
-  SimulatedVessel& body_;
-  VESSEL2* vessel_;
-  double t_ = 0.0;
-};
 
 // ---- Signs ----------------------------------------------------------------
 
@@ -85,14 +41,6 @@ Vector3d Airflow(double alpha_deg, double beta_deg) {
   const double a = alpha_deg * kDeg, b = beta_deg * kDeg;
   return 100.0 * Vector3d(std::sin(b), -std::sin(a) * std::cos(b),
                           std::cos(a) * std::cos(b));
-}
-
-// Attitudes, vessel to world. In these left-handed frames a positive
-// rotation about x lowers the nose and one about z raises the right wing.
-Quaterniond Attitude(double pitch_up_deg, double bank_right_deg) {
-  return Quaterniond(
-      Eigen::AngleAxisd(-pitch_up_deg * kDeg, Vector3d::UnitX()) *
-      Eigen::AngleAxisd(-bank_right_deg * kDeg, Vector3d::UnitZ()));
 }
 
 struct SignRow {

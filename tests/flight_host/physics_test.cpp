@@ -128,6 +128,26 @@ TEST_F(PhysicsTest, BrakesStopARollingBodyAndItStaysStopped) {
   EXPECT_LT(v.body.position.z(), 20.0 * 20.0 / (2 * 0.3 * kGravity));
 }
 
+// A vessel that places nothing on its outside: its size, its radius, stands
+// for the airframe's reach. Dropped on its back it strikes with its top,
+// then tips over onto a wing tip, `size` out the other way, and rests on
+// both, where it once sank through the ground.
+TEST_F(PhysicsTest, WithNothingPlacedOutsideTheSizeIsTheAirframesReach) {
+  SimulatedVessel& v = NewBody();
+  const OBJHANDLE h = Handle(v);
+  host_.SetSize(h, 2.0);
+  host_.SetTouchdownPoints(h, {0, -1.0, 1.5}, {-1.0, -1.0, -1},
+                           {1.0, -1.0, -1});
+  PlaceInFlight(v, 3.0, 0.0, 0.0);
+  v.body.orientation =
+      Eigen::Quaterniond(Eigen::AngleAxisd(M_PI, Vector3d::UnitZ()));
+  Fly(v, 10.0);
+  EXPECT_TRUE(v.readings.ground_contact);
+  EXPECT_NEAR(v.readings.altitude_m, 2.0 / std::sqrt(2.0), 0.05);
+  ASSERT_TRUE(v.crash);
+  EXPECT_EQ(v.crash->touched, "top");
+}
+
 TEST_F(PhysicsTest, IsaAtmosphereMatchesItsTable) {
   struct Row {
     double altitude, density, pressure, speed_of_sound;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flight_host/physics/contact_points.h"
+
 namespace flight_host {
 namespace {
 
@@ -26,39 +28,48 @@ GroundAxes AxesOf(const Eigen::Matrix3d& rotation) {
   return {forward, Vector3d(forward.z(), 0.0, -forward.x())};
 }
 
-// One touchdown point as the ground sees it.
+// One contact point as the ground sees it.
 struct Contact {
-  Vector3d point;     // world, m
-  Vector3d velocity;  // world, m/s
-  double depth;       // below the ground, m; not touching when <= 0
-  double normal;      // N
+  Vector3d point;                        // world, m
+  double depth;                          // below the ground, m; <= 0 off it
+  Vector3d velocity = Vector3d::Zero();  // world, m/s
+  double normal = 0.0;                   // N
   // Friction coefficients along the heading and across it.
-  double mu_along, mu_across;
+  double mu_along = 0.0, mu_across = 0.0;
 };
 
-// Each point's spring and damper carry a third of the vessel's mass.
-Contact ContactOf(const ForceInputs& in, std::size_t i) {
-  const double share = in.mass / 3.0;
-  const double stiffness = share * kGravity / kStaticSink;
-  const double damping = 2.0 * kContactDamping * std::sqrt(stiffness * share);
+// Each point's spring and damper carry a third of the vessel's mass. A
+// retracted wheel keeps its touchdown point's spring: only its friction
+// changes as the wheel goes up. A point off the ground has its place and
+// depth only.
+Contact ContactOf(const ForceInputs& in, std::size_t slot,
+                  const ContactPoint& point) {
   const BodyState& b = in.vessel.body;
-  const Vector3d& p = in.vessel.description.touchdown[i];
+  const Vector3d& p = point.point;
   Contact c;
   c.point = b.position + in.rotation * p;
-  c.velocity = b.velocity + in.rotation * b.angular_velocity.cross(p);
   c.depth = -c.point.y();
-  c.normal = c.depth > 0.0
-                 ? std::max(0.0, stiffness * c.depth - damping * c.velocity.y())
-                 : 0.0;
-  const double brakes =
-      i > 0 ? kBrakeFriction * in.vessel.controls.brakes : 0.0;
+  if (c.depth <= 0.0) return c;
+  const double share = in.mass / 3.0;
+  const double sink = slot < kTouchdownSlots ? kStaticSink : kAirframeSink;
+  const double stiffness = share * kGravity / sink;
+  const double damping = 2.0 * kContactDamping * std::sqrt(stiffness * share);
+  c.velocity = b.velocity + in.rotation * b.angular_velocity.cross(p);
+  c.normal = std::max(0.0, stiffness * c.depth - damping * c.velocity.y());
+  if (!point.wheel()) {
+    c.mu_along = c.mu_across = kAirframeFriction;
+    return c;
+  }
+  const double brakes = point.kind == ContactPoint::kMainWheel
+                            ? kBrakeFriction * in.vessel.controls.brakes
+                            : 0.0;
   c.mu_along = kRollingFriction + brakes;
   c.mu_across = kSideFriction;
   return c;
 }
 
-// The patch's stretch from its anchor, in the ground plane.
-Vector3d Stretch(const Contact& c, const TyreGrip& grip) {
+// The contact's stretch from its anchor, in the ground plane.
+Vector3d Stretch(const Contact& c, const GroundGrip& grip) {
   if (!grip.held) return Vector3d::Zero();
   Vector3d stretch = c.point - grip.anchor;
   stretch.y() = 0.0;
@@ -70,14 +81,16 @@ Vector3d Stretch(const Contact& c, const TyreGrip& grip) {
 Wrench TouchdownWrench(const ForceInputs& in) {
   Wrench w;
   const Description& d = in.vessel.description;
-  if (!d.has_touchdown) return w;
+  if (!MayTouchGround(d, in.vessel.body.position.y())) return w;
   const GroundAxes axes = AxesOf(in.rotation);
-  for (std::size_t i = 0; i < d.touchdown.size(); ++i) {
-    const Contact c = ContactOf(in, i);
+  for (std::size_t i = 0; i < ContactSlotCount(d); ++i) {
+    const ContactPoint point = ContactPointAt(d, i);
+    if (point.kind == ContactPoint::kNone) continue;
+    const Contact c = ContactOf(in, i, point);
     if (c.depth <= 0.0) continue;
-    // The friction coefficient it would take to hold the patch at its
-    // anchor, limited to the tyre's: within it the tyre holds, beyond it
-    // the tyre slides at its limit.
+    // The friction coefficient it would take to hold the contact at its
+    // anchor, limited to its own: within it the contact holds, beyond it
+    // it slides at its limit.
     const Vector3d stretch = Stretch(c, in.vessel.body.grips[i]);
     const auto friction = [&](const Vector3d& axis, double mu) {
       const double needed =
@@ -87,22 +100,28 @@ Wrench TouchdownWrench(const ForceInputs& in) {
     const Vector3d f = Vector3d::UnitY() * c.normal +
                        axes.forward * friction(axes.forward, c.mu_along) +
                        axes.right * friction(axes.right, c.mu_across);
-    w.Add(in.rotation.transpose() * f, d.touchdown[i]);
+    w.Add(in.rotation.transpose() * f, point.point);
   }
   return w;
 }
 
-void UpdateTyreGrips(SimulatedVessel& vessel) {
+void UpdateGroundGrips(SimulatedVessel& vessel) {
   const Description& d = vessel.description;
-  if (!d.has_touchdown) {
-    vessel.body.grips = TyreGrips();
+  if (!MayTouchGround(d, vessel.body.position.y())) {
+    for (GroundGrip& grip : vessel.body.grips) grip.held = false;
     return;
   }
   const ForceInputs in = InputsOf(vessel);
   const GroundAxes axes = AxesOf(in.rotation);
-  for (std::size_t i = 0; i < d.touchdown.size(); ++i) {
-    TyreGrip& grip = vessel.body.grips[i];
-    const Contact c = ContactOf(in, i);
+  for (std::size_t i = 0; i < vessel.body.grips.size(); ++i) {
+    GroundGrip& grip = vessel.body.grips[i];
+    const ContactPoint point =
+        i < ContactSlotCount(d) ? ContactPointAt(d, i) : ContactPoint();
+    if (point.kind == ContactPoint::kNone) {
+      grip.held = false;
+      continue;
+    }
+    const Contact c = ContactOf(in, i, point);
     if (c.depth <= 0.0) {
       grip.held = false;
       continue;
@@ -122,8 +141,8 @@ void UpdateTyreGrips(SimulatedVessel& vessel) {
 }
 
 void GripWhereTheyStand(SimulatedVessel& vessel) {
-  for (TyreGrip& grip : vessel.body.grips) grip.held = false;
-  UpdateTyreGrips(vessel);
+  for (GroundGrip& grip : vessel.body.grips) grip.held = false;
+  UpdateGroundGrips(vessel);
 }
 
 }  // namespace flight_host
