@@ -80,6 +80,9 @@ void FlightRun::LoadModules() {
 // Sound calls and traced host calls made during the last callback belong to
 // the vessel that was called.
 void FlightRun::AfterCallback(VesselInFlight* v) {
+  if (physics_.time_acceleration() != noted_time_acceleration_) {
+    NoteTimeAcceleration(TimeAccelerationSetBy::kModule);
+  }
   if (tracer_ != nullptr) {
     const bool traced = (v == nullptr || v->name() == options_.trace_vessel) &&
                         t_s_ >= options_.trace_from_s &&
@@ -227,7 +230,10 @@ void FlightRun::Act(VesselInFlight& v, const Event& e) {
   }
   if (e.elevator_trim) controls.elevator_trim = *e.elevator_trim;
   if (e.brakes) controls.brakes = *e.brakes;
-  if (e.time_acceleration) physics_.set_time_acceleration(*e.time_acceleration);
+  if (e.time_acceleration) {
+    physics_.set_time_acceleration(*e.time_acceleration);
+    NoteTimeAcceleration(TimeAccelerationSetBy::kTimeline);
+  }
   if (e.cockpit) EnterCockpit(VesselIndex(v));
   if (e.autopilot) v.autopilot.Apply(*e.autopilot);
   if (e.end) v.finished = true;
@@ -395,6 +401,7 @@ void FlightRun::Start() {
   installed_ = true;
   physics_.set_time_acceleration(scenario_.time_acceleration);
   segment_time_acceleration_ = physics_.time_acceleration();
+  NoteTimeAcceleration(TimeAccelerationSetBy::kScenario);
   LoadModules();
   CreateVessels();
   for (auto& v : vessels_) Record(*v);
@@ -462,6 +469,12 @@ void FlightRun::EnterCockpit(std::size_t index) {
 
 void FlightRun::RequestTimeAcceleration(double acceleration) {
   physics_.set_time_acceleration(acceleration);
+  NoteTimeAcceleration(TimeAccelerationSetBy::kPilot);
+}
+
+void FlightRun::NoteTimeAcceleration(TimeAccelerationSetBy by) {
+  noted_time_acceleration_ = physics_.time_acceleration();
+  time_acceleration_set_by_ = by;
 }
 
 double FlightRun::time_acceleration() const {

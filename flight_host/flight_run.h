@@ -105,6 +105,12 @@ class FlightRun {
   // The host's own path: the module may hold it down in its post-step.
   void RequestTimeAcceleration(double acceleration);
   double time_acceleration() const;
+  // Who set the time acceleration flown now: the scenario at the start, the
+  // pilot's request, a timeline event, or a module from a callback (its cap).
+  enum class TimeAccelerationSetBy { kScenario, kPilot, kTimeline, kModule };
+  TimeAccelerationSetBy time_acceleration_set_by() const {
+    return time_acceleration_set_by_;
+  }
   double time_s() const { return t_s_; }
   const std::string& MeshName(MESHHANDLE mesh) const;
   // Called with every mark the flight makes (a milestone, a phase, a sound).
@@ -143,6 +149,7 @@ class FlightRun {
   void Line(const VesselInFlight& v, const std::string& text);
   std::string OutputPath(const VesselInFlight& v, const char* extension) const;
   void Finish(FlightResult& result);
+  void NoteTimeAcceleration(TimeAccelerationSetBy by);
 
   const Scenario& scenario_;
   const FlightOptions& options_;
@@ -161,6 +168,11 @@ class FlightRun {
   double segment_start_s_ = 0.0;
   long segment_frames_ = 0;
   double segment_time_acceleration_ = 1.0;
+  // The acceleration as last set through the host, and by whom: a callback
+  // that leaves it otherwise is a module's doing.
+  double noted_time_acceleration_ = 1.0;
+  TimeAccelerationSetBy time_acceleration_set_by_ =
+      TimeAccelerationSetBy::kScenario;
 };
 
 }  // namespace flight_host

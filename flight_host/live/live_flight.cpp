@@ -3,16 +3,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
-#include <variant>
 
 #include "flight_host/flight_error.h"
 #include "flight_host/flight_run.h"
 #include "flight_host/live/flight_message.h"
 #include "flight_host/live/live_page.h"
+#include "flight_host/live/pilot_inputs.h"
 #include "flight_host/live/server.h"
 #include "flight_host/outputs/columns.h"
 #include "flight_host/outputs/replay.h"
@@ -27,10 +28,6 @@ std::atomic<bool> g_end_requested{false};
 
 // States go to the pages at about the rate a screen shows them.
 constexpr double kPublishRateHz = 60.0;
-// A controls message that moves a control by more than this takes the
-// vessel from its timeline and autopilot; a smaller difference is the page
-// rounding what the host flies with, not a pilot's hand.
-constexpr double kTakeOverMargin = 0.02;
 
 std::map<std::string, std::string> Sounds(const LiveOptions& live) {
   std::map<std::string, std::string> sounds = live::EmbeddedSounds();
@@ -75,6 +72,20 @@ nlohmann::json Number(double value) {
   return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json();
 }
 
+const char* SetByName(FlightRun::TimeAccelerationSetBy by) {
+  switch (by) {
+    case FlightRun::TimeAccelerationSetBy::kScenario:
+      return "scenario";
+    case FlightRun::TimeAccelerationSetBy::kPilot:
+      return "pilot";
+    case FlightRun::TimeAccelerationSetBy::kTimeline:
+      return "timeline";
+    case FlightRun::TimeAccelerationSetBy::kModule:
+      return "module";
+  }
+  return "scenario";
+}
+
 std::string StateMessage(const FlightRun& run, bool paused, double requested) {
   nlohmann::json vessels = nlohmann::json::array();
   for (std::size_t i = 0; i < run.vessel_count(); ++i) {
@@ -97,53 +108,16 @@ std::string StateMessage(const FlightRun& run, bool paused, double requested) {
                        {"animations", std::move(animations)},
                        {"meshes", std::move(meshes)}});
   }
-  const nlohmann::json state = {{"type", "state"},
-                                {"t", run.time_s()},
-                                {"paused", paused},
-                                {"time_acceleration", run.time_acceleration()},
-                                {"requested_time_acceleration", requested},
-                                {"vessels", std::move(vessels)}};
+  const nlohmann::json state = {
+      {"type", "state"},
+      {"t", run.time_s()},
+      {"paused", paused},
+      {"time_acceleration", run.time_acceleration()},
+      {"requested_time_acceleration", requested},
+      {"time_acceleration_set_by", SetByName(run.time_acceleration_set_by())},
+      {"vessels", std::move(vessels)}};
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-
-// What a flight does with its pilot's inputs, one by one.
-struct PilotInputHandler {
-  FlightRun& run;
-  bool paused = false;
-  bool restart = false;
-  bool end = false;
-  double requested_time_acceleration = 1.0;
-
-  void operator()(const live::KeyInput& key) {
-    run.Key(0, static_cast<DWORD>(key.code), key.down);
-  }
-  void operator()(const live::ControlsInput& in) {
-    Controls& c = run.controls(0);
-    const auto moves = [](const std::optional<double>& wanted, double now) {
-      return wanted && std::fabs(*wanted - now) > kTakeOverMargin;
-    };
-    const bool taking =
-        moves(in.elevator, c.elevator) || moves(in.aileron, c.aileron) ||
-        moves(in.rudder, c.rudder) || moves(in.throttle, c.throttle) ||
-        moves(in.brakes, c.brakes);
-    const bool pilot_has_taken_over = run.vessel(0).timeline.ended();
-    if (!pilot_has_taken_over && !taking) return;
-    if (!pilot_has_taken_over) run.TakeControls(0);
-    if (in.elevator) c.elevator = *in.elevator;
-    if (in.aileron) c.aileron = *in.aileron;
-    if (in.rudder) c.rudder = *in.rudder;
-    if (in.throttle) c.throttle = *in.throttle;
-    if (in.brakes) c.brakes = *in.brakes;
-  }
-  void operator()(const live::TimeAccelerationInput& in) {
-    requested_time_acceleration = in.value;
-    run.RequestTimeAcceleration(in.value);
-  }
-  void operator()(const live::PauseInput& in) { paused = in.paused; }
-  void operator()(const live::EndFlightInput&) { end = true; }
-  void operator()(const live::RestartInput&) { restart = true; }
-  void operator()(const live::TakeOverInput&) {}
-};
 
 }  // namespace
 
@@ -177,6 +151,7 @@ FlightResult FlyLive(const Scenario& scenario, const FlightOptions& options,
 
   const Seconds frame_period(1.0 / scenario.frame_rate_hz);
   const Seconds publish_period(1.0 / kPublishRateHz);
+  std::deque<live::PilotInput> pending;
   for (;;) {
     FlightRun run(scenario, options);
     run.Start();
@@ -195,22 +170,24 @@ FlightResult FlyLive(const Scenario& scenario, const FlightOptions& options,
            label}}.dump(-1, ' ', false,
                         nlohmann::json::error_handler_t::replace));
     });
-    PilotInputHandler inputs{run};
-    inputs.requested_time_acceleration = run.time_acceleration();
+    live::PilotInputHandler inputs(run);
     Clock::time_point next_frame = Clock::now();
     Clock::time_point next_publish = next_frame;
-    while (!inputs.end && !inputs.restart) {
-      for (const live::PilotInput& input : server.TakeInputs()) {
-        std::visit(inputs, input);
+    for (;;) {
+      for (live::PilotInput& input : server.TakeInputs()) {
+        pending.push_back(std::move(input));
       }
-      if (g_end_requested) inputs.end = true;
-      if (inputs.end || inputs.restart) break;
+      // Inputs in the order they came: an End before a Restart ends this
+      // flight, and whatever follows a Restart goes to the next one.
+      inputs.Apply(pending);
+      if (inputs.end() || inputs.restart()) break;
+      if (g_end_requested) break;
       // The flight waits while paused and while no page flies it.
-      if (!inputs.paused && server.HasPilot() && run.flying()) run.Frame();
+      if (!inputs.paused() && server.HasPilot() && run.flying()) run.Frame();
       const Clock::time_point now = Clock::now();
       if (now >= next_publish) {
         server.Publish(std::make_shared<const std::string>(StateMessage(
-            run, inputs.paused, inputs.requested_time_acceleration)));
+            run, inputs.paused(), inputs.requested_time_acceleration())));
         // On a fixed beat: timed from now, the jitter of a frame's work
         // would skip every other frame's state.
         next_publish +=
@@ -226,7 +203,7 @@ FlightResult FlyLive(const Scenario& scenario, const FlightOptions& options,
       if (now - next_frame > std::chrono::milliseconds(250)) next_frame = now;
       std::this_thread::sleep_until(next_frame);
     }
-    if (inputs.restart) {
+    if (inputs.restart() && !g_end_requested) {
       std::fprintf(out, "live flight: restarted\n");
       continue;  // the run's unfinished outputs go with it
     }
