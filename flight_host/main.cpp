@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
                "fly in real time from a browser page this program serves "
                "(the Zelvar on the runway, or the scenario given)");
   app.add_option("--listen", live_options.address,
-                 "address the live page is served on; other than loopback, "
-                 "anyone who reaches it can fly")
+                 "address the live page is served on; off loopback, only a "
+                 "page opened at the address printed, with its token, flies")
       ->capture_default_str();
   app.add_option("--port", live_options.port,
                  "port the live page is served on (0: any free one)")

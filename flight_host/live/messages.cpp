@@ -1,6 +1,7 @@
 #include "flight_host/live/messages.h"
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
@@ -14,11 +15,30 @@ struct Refusal {
   std::string why;
 };
 
+// A refused name as the error quotes it: its head only, every byte that is
+// not printable ASCII as \xNN, so that a page cannot make the server repeat
+// kilobytes of its own text, nor anything a terminal or page would act on.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kHead = 24;
+  std::string out = "'";
+  for (std::size_t i = 0; i < text.size() && i < kHead; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  return out + (text.size() > kHead ? "'..." : "'");
+}
+
 void OnlyFields(const json& message, std::initializer_list<const char*> known) {
   for (const auto& [key, value] : message.items()) {
     bool found = key == "type";
     for (const char* name : known) found = found || key == name;
-    if (!found) throw Refusal{"unknown field '" + key + "'"};
+    if (!found) throw Refusal{"unknown field " + Quoted(key)};
   }
 }
 
@@ -100,7 +120,7 @@ PilotInput Read(const json& message) {
   if (type == "end") return EndFlightInput{};
   if (type == "restart") return RestartInput{};
   if (type == "take_over") return TakeOverInput{};
-  throw Refusal{"unknown message type '" + type + "'"};
+  throw Refusal{"unknown message type " + Quoted(type)};
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "flight_host/live/server.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -9,8 +14,10 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 
+#include "flight_host/live/content_policy.h"
 #include "flight_host/live/origin_check.h"
 
 namespace flight_host::live {
@@ -25,16 +32,28 @@ using tcp = net::ip::tcp;
 // A message this long closes the connection at once; shorter ones over
 // kMaxMessageBytes are refused with an error.
 constexpr std::size_t kHardMessageLimit = 64 * 1024;
-// A page that leaves this much unread is not reading: it is closed.
-constexpr std::size_t kMaxQueuedMessages = 4096;
-constexpr std::size_t kMaxQueuedBytes = 32 << 20;
+// A page that leaves this much unread is not reading: it is closed. (The
+// flight message, which the hub holds for every page, does not count.)
+constexpr std::size_t kMaxQueuedMessages = 1024;
+constexpr std::size_t kMaxQueuedBytes = 256 << 10;
 // Events kept for pages that connect later (well within what a page may
 // have queued), and inputs the simulation has not taken yet; beyond these
 // the oldest events and the newest inputs go.
-constexpr std::size_t kMaxHistory = 1000;
-constexpr std::size_t kMaxHistoryBytes = 4 << 20;
+constexpr std::size_t kMaxHistory = 500;
+constexpr std::size_t kMaxHistoryBytes = 128 << 10;
 constexpr std::size_t kMaxInbox = 10000;
+// Files kept free of connections under the process's limit: the flight's
+// own, and those End flight opens to write its outputs.
+constexpr long kReservedFiles = 16;
+// Connections beyond the limit told so; more at once are simply closed.
+constexpr int kMaxRefusing = 4;
+// After a failed accept (out of files, most likely) the next waits this
+// long, rather than failing again at once, over and over.
+constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+constexpr auto kRequestTimeout = std::chrono::seconds(30);
+constexpr auto kRefusalTimeout = std::chrono::seconds(2);
 constexpr const char* kServerName = "flight-host live";
+constexpr const char* kFull = "the flight is full";
 
 using Message = std::shared_ptr<const std::string>;
 
@@ -43,8 +62,12 @@ class WebSocketSession;
 // What the simulation thread and the network thread share, behind one
 // mutex. The sessions themselves are touched only on the network thread.
 struct Hub : std::enable_shared_from_this<Hub> {
-  explicit Hub(net::io_context::executor_type executor, ServerOptions options)
-      : executor(executor), options(std::move(options)) {}
+  Hub(net::io_context::executor_type executor, ServerOptions options,
+      std::string token)
+      : executor(executor),
+        options(std::move(options)),
+        page_policy(PagePolicy(this->options.page_html)),
+        token(std::move(token)) {}
 
   // ---- network thread ----
   // Registers a session and queues what it must see first.
@@ -61,10 +84,18 @@ struct Hub : std::enable_shared_from_this<Hub> {
   void TellRoles();
 
   // ---- simulation thread ----
-  void Broadcast(Message message, std::uint64_t sequence);
+  // `counted`: whether it counts towards what a page may leave unread.
+  void Broadcast(Message message, std::uint64_t sequence, bool counted);
 
   net::io_context::executor_type executor;
   const ServerOptions options;
+  const std::string page_policy;
+  const std::string token;  // empty: none asked for
+
+  // ---- network thread only ----
+  int connections = 0;  // open and served
+  int pages = 0;        // WebSocket sessions among them
+  int refusing = 0;     // connections being told the flight is full
 
   mutable std::mutex mutex;
   std::map<std::uint64_t, std::weak_ptr<WebSocketSession>> sessions;
@@ -81,15 +112,65 @@ struct Hub : std::enable_shared_from_this<Hub> {
   bool state_flush_posted = false;
 };
 
+// A place counted in one of the hub's counters for as long as it is held.
+// Network thread only.
+class Slot {
+ public:
+  Slot() = default;
+  Slot(std::shared_ptr<Hub> hub, int Hub::*counter)
+      : hub_(std::move(hub)), counter_(counter) {
+    ++((*hub_).*counter_);
+  }
+  Slot(Slot&& other) noexcept
+      : hub_(std::move(other.hub_)), counter_(other.counter_) {}
+  Slot& operator=(Slot&& other) noexcept {
+    Release();
+    hub_ = std::move(other.hub_);
+    counter_ = other.counter_;
+    return *this;
+  }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  ~Slot() { Release(); }
+
+  bool held() const { return hub_ != nullptr; }
+  void Release() {
+    if (hub_) --((*hub_).*counter_);
+    hub_.reset();
+  }
+
+ private:
+  std::shared_ptr<Hub> hub_;
+  int Hub::*counter_ = nullptr;
+};
+
+// The headers every response carries: nothing may frame it, nor sniff it
+// into another type, nor carry the page's address (its token) elsewhere.
+template <class Fields>
+void SetCommonHeaders(Fields& fields, const std::string& policy) {
+  fields.set(http::field::server, kServerName);
+  fields.set(http::field::cache_control, "no-store");
+  fields.set("X-Content-Type-Options", "nosniff");
+  fields.set("X-Frame-Options", "DENY");
+  fields.set("Content-Security-Policy", policy);
+  fields.set("Referrer-Policy", "no-referrer");
+}
+
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
  public:
-  WebSocketSession(tcp::socket&& socket, std::shared_ptr<Hub> hub)
+  WebSocketSession(tcp::socket&& socket, std::shared_ptr<Hub> hub,
+                   Slot connection)
       : ws_(std::move(socket)),
         hub_(std::move(hub)),
+        connection_(std::move(connection)),
         tokens_(hub_->options.max_message_burst),
         refilled_(std::chrono::steady_clock::now()) {}
 
+  // Takes the upgrade; with every page's place taken, closes the socket at
+  // once with the reason, which a page can read (an HTTP refusal of the
+  // upgrade it could not).
   void Run(http::request<http::string_body> request) {
+    if (hub_->pages < hub_->options.max_pages) page_ = Slot(hub_, &Hub::pages);
     // A watcher may say nothing for hours: pings keep it, and a page whose
     // machine has gone is dropped after the idle timeout.
     auto timeout =
@@ -99,7 +180,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     ws_.set_option(timeout);
     ws_.set_option(
         websocket::stream_base::decorator([](websocket::response_type& res) {
-          res.set(http::field::server, kServerName);
+          SetCommonHeaders(res, kNoContentPolicy);
         }));
     ws_.read_message_max(kHardMessageLimit);
     ws_.async_accept(request,
@@ -111,11 +192,14 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
   std::uint64_t seen_up_to = 0;  // the last event numbered this page has
   std::string told_role;         // the last role message it was sent
 
-  // Queues an event or a reply; never dropped while the page reads.
-  void Queue(Message message) {
+  // Queues an event or a reply; never dropped while the page reads. The
+  // flight message, which the hub keeps for all pages anyway, does not
+  // count towards what a page may leave unread.
+  void Queue(Message message, bool counted = true) {
     if (closed_) return;
-    queued_bytes_ += message->size();
-    events_.push_back(std::move(message));
+    const std::size_t bytes = counted ? message->size() : 0;
+    queued_bytes_ += bytes;
+    events_.push_back({std::move(message), bytes});
     if (events_.size() > kMaxQueuedMessages ||
         queued_bytes_ > kMaxQueuedBytes) {
       Close();
@@ -133,13 +217,26 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
   void Close() {
     if (closed_) return;
     closed_ = true;
+    events_.clear();
+    queued_bytes_ = 0;
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().close(ignored);
   }
 
  private:
+  struct Queued {
+    Message message;
+    std::size_t counted_bytes;
+  };
+
   void OnAccept(beast::error_code ec) {
     if (ec) return;
+    if (!page_.held()) {
+      ws_.async_close(websocket::close_reason(
+                          websocket::close_code::try_again_later, kFull),
+                      [self = shared_from_this()](beast::error_code) {});
+      return;
+    }
     hub_->Join(shared_from_this());
     Read();
   }
@@ -158,6 +255,8 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     const bool text = ws_.got_text();
     std::string message = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
+    // One long message leaves no long buffer behind it.
+    if (buffer_.capacity() > 2 * kMaxMessageBytes) buffer_.shrink_to_fit();
     if (Admit()) Handle(text, message);
     Read();
   }
@@ -208,9 +307,9 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     if (writing_ || closed_) return;
     Message next;
     if (!events_.empty()) {
-      next = std::move(events_.front());
+      next = std::move(events_.front().message);
+      queued_bytes_ -= events_.front().counted_bytes;
       events_.pop_front();
-      queued_bytes_ -= next->size();
     } else if (state_pending_) {
       state_pending_ = false;
       next = hub_->LatestState();
@@ -229,7 +328,9 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   std::shared_ptr<Hub> hub_;
-  std::deque<Message> events_;
+  Slot connection_;
+  Slot page_;
+  std::deque<Queued> events_;
   std::size_t queued_bytes_ = 0;
   bool state_pending_ = false;
   bool writing_ = false;
@@ -240,18 +341,20 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 };
 
 void Hub::Join(const std::shared_ptr<WebSocketSession>& session) {
-  std::vector<Message> first;
+  Message first_flight;
+  std::vector<Message> events;
   {
     std::lock_guard<std::mutex> lock(mutex);
     session->id = next_id++;
     sessions[session->id] = session;
     if (pilot == 0) pilot = session->id;
-    if (flight) first.push_back(flight);
-    for (const auto& [number, event] : history) first.push_back(event);
+    first_flight = flight;
+    for (const auto& [number, event] : history) events.push_back(event);
     session->seen_up_to = sequence;
   }
   TellRoles();
-  for (Message& message : first) session->Queue(std::move(message));
+  if (first_flight) session->Queue(std::move(first_flight), false);
+  for (Message& message : events) session->Queue(std::move(message));
   session->StateReady();
 }
 
@@ -313,21 +416,59 @@ void Hub::TellRoles() {
   }
 }
 
-void Hub::Broadcast(Message message, std::uint64_t number) {
-  net::post(executor, [hub = shared_from_this(), message, number] {
+void Hub::Broadcast(Message message, std::uint64_t number, bool counted) {
+  net::post(executor, [hub = shared_from_this(), message, number, counted] {
     for (const auto& session : hub->Live()) {
       if (session->seen_up_to >= number) continue;
       session->seen_up_to = number;
-      session->Queue(message);
+      session->Queue(message, counted);
     }
   });
+}
+
+// A request's target split at its query: "/ws?token=ab" -> "/ws", "token=ab".
+struct Target {
+  std::string_view path, query;
+};
+Target SplitTarget(std::string_view target) {
+  const std::size_t mark = target.find('?');
+  if (mark == std::string_view::npos) return {target, {}};
+  return {target.substr(0, mark), target.substr(mark + 1)};
+}
+
+// The value of `name` in a query ("a=1&token=ab"), or nothing.
+std::optional<std::string_view> QueryValue(std::string_view query,
+                                           std::string_view name) {
+  while (!query.empty()) {
+    const std::size_t end = std::min(query.find('&'), query.size());
+    const std::string_view pair = query.substr(0, end);
+    if (pair.size() > name.size() && pair.substr(0, name.size()) == name &&
+        pair[name.size()] == '=') {
+      return pair.substr(name.size() + 1);
+    }
+    query.remove_prefix(std::min(end + 1, query.size()));
+  }
+  return std::nullopt;
+}
+
+// Compares every byte, so that the time taken tells nothing of the token.
+bool SameToken(std::string_view given, const std::string& token) {
+  if (given.size() != token.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+  }
+  return difference == 0;
 }
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   HttpSession(tcp::socket&& socket, std::shared_ptr<Hub> hub,
-              unsigned short port)
-      : stream_(std::move(socket)), hub_(std::move(hub)), port_(port) {}
+              unsigned short port, Slot connection)
+      : stream_(std::move(socket)),
+        hub_(std::move(hub)),
+        port_(port),
+        connection_(std::move(connection)) {}
 
   void Run() { Read(); }
 
@@ -336,7 +477,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     parser_.emplace();
     parser_->header_limit(8 * 1024);
     parser_->body_limit(1024);
-    stream_.expires_after(std::chrono::seconds(30));
+    stream_.expires_after(kRequestTimeout);
     http::async_read(
         stream_, buffer_, *parser_,
         beast::bind_front_handler(&HttpSession::OnRead, shared_from_this()));
@@ -348,17 +489,27 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return;
     }
     http::request<http::string_body> request = parser_->release();
-    const std::string target(request.target());
+    const Target target = SplitTarget(
+        std::string_view(request.target().data(), request.target().size()));
     if (websocket::is_upgrade(request)) {
       const std::string origin(request[http::field::origin]);
       const std::string host(request[http::field::host]);
-      if (target != "/ws") return Respond(request, http::status::not_found);
+      if (target.path != "/ws")
+        return Respond(request, http::status::not_found);
       if (!OriginAllowed(origin, host, port_)) {
         return Respond(request, http::status::forbidden,
                        "only the live page of this server may connect\n");
       }
+      if (!hub_->token.empty() &&
+          !SameToken(QueryValue(target.query, "token").value_or(""),
+                     hub_->token)) {
+        return Respond(request, http::status::forbidden,
+                       "this flight takes only pages opened at the address "
+                       "flight-host printed, token included\n");
+      }
       stream_.expires_never();
-      std::make_shared<WebSocketSession>(stream_.release_socket(), hub_)
+      std::make_shared<WebSocketSession>(stream_.release_socket(), hub_,
+                                         std::move(connection_))
           ->Run(std::move(request));
       return;
     }
@@ -367,35 +518,54 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return Respond(request, http::status::method_not_allowed);
     }
     const ServerOptions& options = hub_->options;
-    if (target == "/") {
-      return Respond(request, http::status::ok, options.page_html,
-                     "text/html; charset=utf-8");
+    if (target.path == "/") {
+      return Serve(request, options.page_html, "text/html; charset=utf-8",
+                   hub_->page_policy);
     }
-    const std::string sounds = "/sounds/";
-    if (target.compare(0, sounds.size(), sounds) == 0) {
-      const auto found = options.sounds.find(target.substr(sounds.size()));
+    const std::string_view sounds = "/sounds/";
+    if (target.query.empty() &&
+        target.path.substr(0, sounds.size()) == sounds) {
+      const auto found =
+          options.sounds.find(std::string(target.path.substr(sounds.size())));
       if (found != options.sounds.end()) {
-        return Respond(request, http::status::ok, found->second, "audio/wav");
+        return Serve(request, found->second, "audio/wav", kNoContentPolicy);
       }
     }
     Respond(request, http::status::not_found);
   }
 
+  // The page or a sound, straight from the buffer the server keeps for it.
+  void Serve(const http::request<http::string_body>& request,
+             const std::string& body, const char* type,
+             const std::string& policy) {
+    auto response =
+        std::make_shared<http::response<http::span_body<const char>>>(
+            http::status::ok, request.version());
+    SetCommonHeaders(*response, policy);
+    response->set(http::field::content_type, type);
+    response->keep_alive(request.keep_alive());
+    response->body() = {body.data(), body.size()};
+    response->prepare_payload();
+    if (request.method() == http::verb::head) response->body() = {};
+    Write(std::move(response));
+  }
+
   void Respond(const http::request<http::string_body>& request,
-               http::status status, const std::string& body = "",
-               const char* type = "text/plain; charset=utf-8") {
+               http::status status, const std::string& body = "") {
     auto response = std::make_shared<http::response<http::string_body>>(
         status, request.version());
-    response->set(http::field::server, kServerName);
-    response->set(http::field::content_type, type);
-    response->set(http::field::cache_control, "no-store");
-    response->set("X-Content-Type-Options", "nosniff");
+    SetCommonHeaders(*response, kNoContentPolicy);
+    response->set(http::field::content_type, "text/plain; charset=utf-8");
     response->keep_alive(request.keep_alive());
-    response->body() = body.empty() && status != http::status::ok
-                           ? std::string(http::obsolete_reason(status)) + "\n"
-                           : body;
+    response->body() =
+        body.empty() ? std::string(http::obsolete_reason(status)) + "\n" : body;
     response->prepare_payload();
     if (request.method() == http::verb::head) response->body().clear();
+    Write(std::move(response));
+  }
+
+  template <class Response>
+  void Write(std::shared_ptr<Response> response) {
     http::async_write(stream_, *response,
                       [self = shared_from_this(), response](
                           beast::error_code ec, std::size_t) {
@@ -413,6 +583,48 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<http::request_parser<http::string_body>> parser_;
   std::shared_ptr<Hub> hub_;
   unsigned short port_;
+  Slot connection_;
+};
+
+// A connection beyond the limit: its request read, answered 503, closed.
+class Refusal : public std::enable_shared_from_this<Refusal> {
+ public:
+  Refusal(tcp::socket&& socket, std::shared_ptr<Hub> hub)
+      : stream_(std::move(socket)), refusing_(std::move(hub), &Hub::refusing) {}
+
+  void Run() {
+    parser_.header_limit(8 * 1024);
+    stream_.expires_after(kRefusalTimeout);
+    http::async_read_header(
+        stream_, buffer_, parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+          if (ec) return;
+          self->Respond();
+        });
+  }
+
+ private:
+  void Respond() {
+    response_.version(parser_.get().version());
+    response_.result(http::status::service_unavailable);
+    SetCommonHeaders(response_, kNoContentPolicy);
+    response_.set(http::field::content_type, "text/plain; charset=utf-8");
+    response_.set(http::field::retry_after, "5");
+    response_.keep_alive(false);
+    response_.body() = std::string(kFull) + ": try again later\n";
+    response_.prepare_payload();
+    http::async_write(
+        stream_, response_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+          self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        });
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  http::request_parser<http::empty_body> parser_;
+  http::response<http::string_body> response_;
+  Slot refusing_;
 };
 
 std::string BindMessage(const std::string& where,
@@ -423,6 +635,48 @@ std::string BindMessage(const std::string& where,
   }
   if (ec == net::error::access_denied) return where + ": permission denied";
   return where + ": " + ec.message();
+}
+
+// A token no one guesses: 128 random bits, as hex.
+std::string RandomToken() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x",
+                  static_cast<unsigned>(random()) & 0xFFFFFFFFu);
+    token += part;
+  }
+  return token;
+}
+
+// Files the process has open now.
+long OpenFiles() {
+  DIR* folder = opendir("/proc/self/fd");
+  if (folder == nullptr) return kReservedFiles;
+  long count = 0;
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(folder);
+  return count - 1;  // the folder's own
+}
+
+// The connections the process may open on top of what it has, keeping
+// what the flight and its End need free.
+int FileLimitedConnections(int wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return wanted;
+  const long room = static_cast<long>(limit.rlim_cur) - OpenFiles() -
+                    kReservedFiles - kMaxRefusing;
+  return static_cast<int>(std::clamp<long>(room, 1, wanted));
+}
+
+// A child process (the plot's gnuplot) inherits no connection.
+void CloseOnExec(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFD);
+  if (flags >= 0) fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
 }
 
 }  // namespace
@@ -437,19 +691,33 @@ bool IsLoopback(const std::string& address) {
 struct Server::Impl {
   net::io_context io{1};
   tcp::acceptor acceptor{io};
+  net::steady_timer retry{io};
   std::shared_ptr<Hub> hub;
   unsigned short port = 0;
+  int connection_limit = 1;
   std::string url;
   std::thread thread;
 
   void Accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
       if (ec == net::error::operation_aborted) return;
-      if (!ec) {
-        // States are small and go out at once: no waiting to fill packets.
-        beast::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<HttpSession>(std::move(socket), hub, port)->Run();
+      if (ec) {
+        retry.expires_after(kAcceptRetry);
+        retry.async_wait([this](beast::error_code wait) {
+          if (!wait) Accept();
+        });
+        return;
+      }
+      CloseOnExec(socket.native_handle());
+      // States are small and go out at once: no waiting to fill packets.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      if (hub->connections < connection_limit) {
+        std::make_shared<HttpSession>(std::move(socket), hub, port,
+                                      Slot(hub, &Hub::connections))
+            ->Run();
+      } else if (hub->refusing < kMaxRefusing) {
+        std::make_shared<Refusal>(std::move(socket), hub)->Run();
       }
       Accept();
     });
@@ -464,12 +732,6 @@ Server::Server(ServerOptions options) : impl_(std::make_shared<Impl>()) {
   boost::system::error_code ec;
   const net::ip::address ip = net::ip::make_address(address, ec);
   if (ec) throw BindError(options.address + ": not an IP address");
-  if (!IsLoopback(options.address) && options.log != nullptr) {
-    std::fprintf(options.log,
-                 "warning: listening on %s: any machine that reaches it can "
-                 "fly; the page has no password\n",
-                 options.address.c_str());
-  }
   tcp::acceptor& acceptor = impl_->acceptor;
   const tcp::endpoint endpoint(ip, options.port);
   acceptor.open(endpoint.protocol(), ec);
@@ -477,15 +739,34 @@ Server::Server(ServerOptions options) : impl_(std::make_shared<Impl>()) {
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
   if (ec) throw BindError(BindMessage(where, ec));
+  CloseOnExec(acceptor.native_handle());
 
   const unsigned short port = acceptor.local_endpoint().port();
   impl_->port = port;
+  const bool loopback = IsLoopback(options.address);
+  const std::string token = loopback ? "" : RandomToken();
   const std::string host = ip.is_unspecified() ? "127.0.0.1"
                            : ip.is_v6()        ? "[" + address + "]"
                                                : address;
-  impl_->url = "http://" + host + ":" + std::to_string(port) + "/";
-  impl_->hub =
-      std::make_shared<Hub>(impl_->io.get_executor(), std::move(options));
+  impl_->url = "http://" + host + ":" + std::to_string(port) + "/" +
+               (token.empty() ? "" : "?token=" + token);
+  impl_->connection_limit = FileLimitedConnections(options.max_connections);
+  if (options.log != nullptr && !loopback) {
+    std::fprintf(options.log,
+                 "warning: listening on %s: anyone who reaches it can load "
+                 "the page; only a page opened at the address below, token "
+                 "included, can fly or watch\n",
+                 options.address.c_str());
+  }
+  if (options.log != nullptr &&
+      impl_->connection_limit < options.max_connections) {
+    std::fprintf(options.log,
+                 "warning: the process may open few files (ulimit -n): the "
+                 "live page takes %d connections at once\n",
+                 impl_->connection_limit);
+  }
+  impl_->hub = std::make_shared<Hub>(impl_->io.get_executor(),
+                                     std::move(options), token);
   impl_->Accept();
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
@@ -499,6 +780,8 @@ Server::~Server() {
 
 std::string Server::Url() const { return impl_->url; }
 
+int Server::ConnectionLimit() const { return impl_->connection_limit; }
+
 void Server::SetFlight(std::string json) {
   Hub& hub = *impl_->hub;
   auto message = std::make_shared<const std::string>(std::move(json));
@@ -510,7 +793,7 @@ void Server::SetFlight(std::string json) {
     hub.history_bytes = 0;
     number = ++hub.sequence;
   }
-  hub.Broadcast(std::move(message), number);
+  hub.Broadcast(std::move(message), number, false);
 }
 
 void Server::Publish(std::shared_ptr<const std::string> json) {
@@ -545,7 +828,7 @@ void Server::Send(const std::string& json) {
       hub.history.pop_front();
     }
   }
-  hub.Broadcast(std::move(message), number);
+  hub.Broadcast(std::move(message), number, true);
 }
 
 std::vector<PilotInput> Server::TakeInputs() {

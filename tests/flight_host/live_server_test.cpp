@@ -2,27 +2,19 @@
 // on the loopback address: what pages may send, who may connect, pilots and
 // watchers, and pages that misbehave while the simulation publishes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-#include <chrono>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "flight_host/live/server.h"
+#include "flight_host/live/sha256.h"
+#include "tests/flight_host/live_test_client.h"
 
 namespace {
 
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-namespace net = boost::asio;
-using tcp = net::ip::tcp;
+using namespace live_test;
 using flight_host::live::BindError;
 using flight_host::live::ControlsInput;
 using flight_host::live::KeyInput;
@@ -30,9 +22,6 @@ using flight_host::live::ParseClientMessage;
 using flight_host::live::PilotInput;
 using flight_host::live::Server;
 using flight_host::live::ServerOptions;
-using nlohmann::json;
-
-constexpr auto kPatience = std::chrono::seconds(10);
 
 ServerOptions TestOptions() {
   ServerOptions options;
@@ -44,134 +33,14 @@ ServerOptions TestOptions() {
 }
 
 unsigned short PortOf(const Server& server) {
-  const std::string url = server.Url();
-  return static_cast<unsigned short>(std::stoi(url.substr(url.rfind(':') + 1)));
+  return live_test::PortOf(server.Url());
 }
-
-// A page's connection. Every operation runs until done or kPatience passes.
-class Page {
- public:
-  explicit Page(const Server& server) : port_(PortOf(server)) {}
-
-  // The handshake's HTTP status: 101 when the server took the upgrade.
-  int Open(std::optional<std::string> origin = std::nullopt,
-           std::optional<std::string> host = std::nullopt) {
-    const std::string host_header =
-        host.value_or("127.0.0.1:" + std::to_string(port_));
-    const std::string origin_header =
-        origin.value_or("http://127.0.0.1:" + std::to_string(port_));
-    ws_.set_option(websocket::stream_base::decorator(
-        [origin_header](websocket::request_type& request) {
-          if (!origin_header.empty()) {
-            request.set(http::field::origin, origin_header);
-          }
-        }));
-    beast::error_code ec;
-    Run([&] {
-      beast::get_lowest_layer(ws_).async_connect(
-          tcp::endpoint(net::ip::make_address("127.0.0.1"), port_),
-          [&](beast::error_code e) {
-            ec = e;
-            if (e) return;
-            ws_.async_handshake(response_, host_header, "/ws",
-                                [&](beast::error_code e2) { ec = e2; });
-          });
-    });
-    return response_.result_int();
-  }
-
-  void Send(const std::string& text) {
-    Run([&] {
-      ws_.async_write(net::buffer(text), [](beast::error_code, std::size_t) {});
-    });
-  }
-
-  // The next message, or nothing if the connection ends or stays silent.
-  std::optional<json> Read() {
-    std::optional<json> message;
-    Run([&] {
-      ws_.async_read(buffer_, [&](beast::error_code ec, std::size_t) {
-        if (ec) return;
-        message = json::parse(beast::buffers_to_string(buffer_.data()));
-        buffer_.consume(buffer_.size());
-      });
-    });
-    return message;
-  }
-
-  // The next message of `type`, skipping others.
-  std::optional<json> Next(const std::string& type) {
-    for (int i = 0; i < 10000; ++i) {
-      std::optional<json> message = Read();
-      if (!message || (*message)["type"] == type) return message;
-    }
-    return std::nullopt;
-  }
-
-  // The error the server answers `text` with; empty if none.
-  std::string ErrorFor(const std::string& text) {
-    Send(text);
-    const std::optional<json> error = Next("error");
-    return error ? (*error)["message"].get<std::string>() : "";
-  }
-
-  // Returns once the server has handled every message sent before: it
-  // answers messages of one page in order.
-  void Sync() { ASSERT_NE(ErrorFor(R"({"type":"sync"})"), ""); }
-
-  void Close() { beast::get_lowest_layer(ws_).close(); }
-  beast::tcp_stream& Stream() { return beast::get_lowest_layer(ws_); }
-
- private:
-  template <class Start>
-  void Run(Start start) {
-    io_.restart();
-    beast::get_lowest_layer(ws_).expires_after(kPatience);
-    start();
-    io_.run();
-  }
-
-  unsigned short port_;
-  net::io_context io_;
-  websocket::stream<beast::tcp_stream> ws_{io_};
-  beast::flat_buffer buffer_;
-  websocket::response_type response_;
-};
 
 // A plain HTTP request: status and body.
 std::pair<int, std::string> Fetch(const Server& server, http::verb method,
                                   const std::string& target) {
-  net::io_context io;
-  beast::tcp_stream stream(io);
-  stream.expires_after(kPatience);
-  http::request<http::string_body> request{method, target, 11};
-  request.set(http::field::host, "127.0.0.1");
-  http::response<http::string_body> response;
-  beast::flat_buffer buffer;
-  stream.async_connect(
-      tcp::endpoint(net::ip::make_address("127.0.0.1"), PortOf(server)),
-      [&](beast::error_code ec) {
-        if (ec) return;
-        http::async_write(
-            stream, request, [&](beast::error_code ec2, std::size_t) {
-              if (ec2) return;
-              http::async_read(stream, buffer, response,
-                               [](beast::error_code, std::size_t) {});
-            });
-      });
-  io.run();
+  const auto response = live_test::Fetch(PortOf(server), method, target);
   return {response.result_int(), response.body()};
-}
-
-// Waits, a bounded time, for the server to see what `done` asks.
-template <class Done>
-bool Eventually(Done done) {
-  const auto until = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 struct MessageCase {
@@ -217,7 +86,20 @@ const MessageCase kMessages[] = {
     {"pause a string", R"({"type":"pause","paused":"yes"})", "'paused'"},
     {"oversized", R"({"type":"end","pad":")" + std::string(5000, 'x') + "\"}",
      "longer than 4096 bytes"},
+    // What is refused is quoted by its head, escaped, never whole.
+    {"unknown type, long", R"({"type":")" + std::string(4000, 'y') + "\"}",
+     "unknown message type 'yyyyyyyyyyyyyyyyyyyyyyyy'..."},
+    {"unknown field, long",
+     R"({"type":"end",")" + std::string(4000, 'z') + "\":1}",
+     "unknown field 'zzzzzzzzzzzzzzzzzzzzzzzz'..."},
+    {"unknown type, control characters", R"({"type":"a\u001b[2J\u0007'b"})",
+     "unknown message type 'a\\x1B[2J\\x07\\x27b'"},
+    {"unknown type, not ASCII", R"({"type":"\u00e9"})",
+     "unknown message type '\\xC3\\xA9'"},
 };
+
+// No refusal repeats more than a short head of what it refuses.
+constexpr std::size_t kLongestError = 100;
 
 TEST(LiveMessages, AcceptsTheProtocolAndRefusesEverythingElseWithAReason) {
   for (const MessageCase& c : kMessages) {
@@ -228,6 +110,7 @@ TEST(LiveMessages, AcceptsTheProtocolAndRefusesEverythingElseWithAReason) {
       EXPECT_FALSE(parsed.input.has_value()) << c.name;
       EXPECT_NE(parsed.error.find(c.error), std::string::npos)
           << c.name << ": " << parsed.error;
+      EXPECT_LE(parsed.error.size(), kLongestError) << c.name;
     }
   }
   const auto controls =
@@ -240,7 +123,7 @@ TEST(LiveMessages, AcceptsTheProtocolAndRefusesEverythingElseWithAReason) {
 
 TEST(LiveServer, RefusesEveryBadMessageOverTheWireAndAppliesNone) {
   Server server(TestOptions());
-  Page pilot(server);
+  Page pilot(PortOf(server));
   ASSERT_EQ(pilot.Open(), 101);
   for (const MessageCase& c : kMessages) {
     if (c.error == nullptr) continue;
@@ -277,7 +160,7 @@ TEST(LiveServer, TakesWebSocketsOnlyFromItsOwnPage) {
       {"https", "https://127.0.0.1:" + port, "127.0.0.1:" + port, 403},
   };
   for (const auto& c : cases) {
-    Page page(server);
+    Page page(PortOf(server));
     EXPECT_EQ(page.Open(c.origin, c.host), c.status) << c.name;
   }
 }
@@ -352,7 +235,7 @@ TEST(LiveServer, WarnsOfEveryAddressButLoopback) {
 TEST(LiveServer, AWatcherCannotFlyUntilItTakesOver) {
   Server server(TestOptions());
   EXPECT_FALSE(server.HasPilot());
-  Page first(server), second(server);
+  Page first(PortOf(server)), second(PortOf(server));
   ASSERT_EQ(first.Open(), 101);
   EXPECT_EQ((*first.Next("role"))["role"], "pilot");
   ASSERT_EQ(second.Open(), 101);
@@ -383,7 +266,7 @@ TEST(LiveServer, AWatcherCannotFlyUntilItTakesOver) {
 
 TEST(LiveServer, ThePilotLeavingLeavesTheFlightWithoutOne) {
   Server server(TestOptions());
-  Page pilot(server), watcher(server);
+  Page pilot(PortOf(server)), watcher(PortOf(server));
   ASSERT_EQ(pilot.Open(), 101);
   ASSERT_EQ(watcher.Open(), 101);
   ASSERT_EQ((*watcher.Next("role"))["pilot"], true);
@@ -393,7 +276,7 @@ TEST(LiveServer, ThePilotLeavingLeavesTheFlightWithoutOne) {
   EXPECT_EQ(told["pilot"], false);
   EXPECT_FALSE(server.HasPilot());
   // A page that connects now flies.
-  Page next(server);
+  Page next(PortOf(server));
   ASSERT_EQ(next.Open(), 101);
   EXPECT_EQ((*next.Next("role"))["role"], "pilot");
   EXPECT_TRUE(server.HasPilot());
@@ -407,7 +290,7 @@ TEST(LiveServer, ANewPageGetsTheFlightTheEventsSoFarAndTheLatestState) {
     server.Publish(std::make_shared<const std::string>(
         R"({"type":"state","t":)" + std::to_string(i) + "}"));
   }
-  Page page(server);
+  Page page(PortOf(server));
   ASSERT_EQ(page.Open(), 101);
   EXPECT_EQ((*page.Next("flight"))["vessels"], json::array());
   EXPECT_EQ((*page.Next("mark"))["label"], "liftoff");
@@ -426,7 +309,7 @@ TEST(LiveServer, APageThatFloodsIsToldOnceAndStillCannotStallTheFlight) {
   options.max_messages_per_second = 1;
   options.max_message_burst = 10;
   Server server(options);
-  Page flooder(server);
+  Page flooder(PortOf(server));
   ASSERT_EQ(flooder.Open(), 101);
   const int sent = 2000;
   for (int i = 0; i < sent; ++i) {
@@ -460,7 +343,7 @@ TEST(LiveServer, APageThatFloodsIsToldOnceAndStillCannotStallTheFlight) {
 
 TEST(LiveServer, APageGoneMidMessageOrNotReadingDoesNotStallTheFlight) {
   Server server(TestOptions());
-  Page gone(server), stuck(server);
+  Page gone(PortOf(server)), stuck(PortOf(server));
   ASSERT_EQ(gone.Open(), 101);
   ASSERT_EQ(stuck.Open(), 101);
   // A frame header that promises 1000 masked bytes, ten of them, then gone.
@@ -479,9 +362,185 @@ TEST(LiveServer, APageGoneMidMessageOrNotReadingDoesNotStallTheFlight) {
   }
   EXPECT_TRUE(Eventually([&] { return server.Sessions() == 0; }));
   EXPECT_FALSE(server.HasPilot());
-  Page next(server);
+  Page next(PortOf(server));
   ASSERT_EQ(next.Open(), 101);
   EXPECT_EQ((*next.Next("role"))["role"], "pilot");
+}
+
+TEST(LiveServer, NoResponseMayBeFramedAndThePageRunsOnlyItsOwnScript) {
+  ServerOptions options = TestOptions();
+  // "abc" as the script: its SHA-256 is a published test vector.
+  options.page_html =
+      "<!DOCTYPE html><script type=\"application/json\">{}</script>"
+      "<script>abc</script>";
+  Server server(options);
+  const unsigned short port = PortOf(server);
+  const std::string kAbcHash =
+      "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='";
+  for (const char* target :
+       {"/", "/?token=x", "/sounds/Zelvar-Gear.wav", "/nothing", "/ws"}) {
+    const auto response = live_test::Fetch(port, http::verb::get, target);
+    EXPECT_EQ(response[http::field::x_frame_options], "DENY") << target;
+    const std::string policy(response["Content-Security-Policy"]);
+    EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos)
+        << target;
+    EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << target;
+    // Only the page runs a script: its own, by its hash.
+    const bool page =
+        std::string(target).rfind("/?", 0) == 0 || std::string(target) == "/";
+    EXPECT_EQ(policy.find("script-src " + kAbcHash) != std::string::npos, page)
+        << target << ": " << policy;
+    if (page) {
+      EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos);
+    }
+  }
+  Page refused(port);
+  ASSERT_EQ(refused.Open("http://evil.example"), 403);
+  EXPECT_EQ(refused.Response()[http::field::x_frame_options], "DENY");
+}
+
+TEST(LiveSha256, MatchesThePublishedVectors) {
+  const struct {
+    std::string text;
+    const char* base64;
+  } cases[] = {
+      {"", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+      {"abc", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
+      // Two blocks once padded.
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE="},
+      {std::string(1000000, 'a'),
+       "zcduXJkU+5KBocfihNc+Z/GAmkiklyAOBG05zMcRLNA="},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(flight_host::live::Sha256Base64(c.text), c.base64)
+        << c.text.size() << " bytes";
+  }
+}
+
+TEST(LiveServer, BeyondItsPlacesTheFlightIsFullAndSaysSo) {
+  ServerOptions options = TestOptions();
+  options.max_connections = 3;
+  options.max_pages = 2;
+  Server server(options);
+  const unsigned short port = PortOf(server);
+  EXPECT_EQ(server.ConnectionLimit(), 3);
+  Page first(port), second(port), third(port);
+  ASSERT_EQ(first.Open(), 101);
+  ASSERT_EQ(second.Open(), 101);
+  // A third page is taken, and closed at once with the reason.
+  ASSERT_EQ(third.Open(), 101);
+  EXPECT_EQ(third.Read(), std::nullopt);
+  EXPECT_EQ(third.CloseReason().code, 1013);
+  EXPECT_EQ(third.CloseReason().reason, "the flight is full");
+  // Three connections open: a fourth is answered 503.
+  net::io_context io;
+  tcp::socket idle(io);
+  idle.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  ASSERT_TRUE(Eventually([&] {
+    const auto response = live_test::Fetch(port, http::verb::get, "/");
+    return response.result_int() == 503 &&
+           response.body() == "the flight is full: try again later\n";
+  }));
+  // A page gone makes room.
+  idle.close();
+  first.Close();
+  ASSERT_TRUE(Eventually([&] {
+    return live_test::Fetch(port, http::verb::get, "/").result_int() == 200;
+  }));
+  Page next(port);
+  ASSERT_EQ(next.Open(), 101);
+  EXPECT_EQ((*next.Next("role"))["role"], "pilot");
+}
+
+TEST(LiveServer, APageThatLeavesAFewMegabytesUnreadIsClosed) {
+  Server server(TestOptions());
+  Page idle(PortOf(server));
+  ASSERT_EQ(idle.Open(), 101);
+  // 16 MB of events: far fewer messages than a page was once let leave,
+  // and more than the connection's buffers hold.
+  const std::string event =
+      R"({"type":"mark","pad":")" + std::string(10000, 'x') + "\"}";
+  for (int i = 0; i < 1600; ++i) {
+    server.Send(event);
+    server.TakeInputs();
+  }
+  EXPECT_TRUE(Eventually([&] { return server.Sessions() == 0; }));
+}
+
+TEST(LiveServer, OffLoopbackOnlyAPageWithTheTokenConnects) {
+  ServerOptions options = TestOptions();
+  options.address = "0.0.0.0";
+  Server server(options);
+  const std::string url = server.Url();
+  const std::size_t at = url.find("/?token=");
+  ASSERT_NE(at, std::string::npos) << url;
+  const std::string token = url.substr(at + 8);
+  EXPECT_EQ(token.size(), 32u);
+  const unsigned short port = PortOf(server);
+  const struct {
+    const char* name;
+    std::string target;
+    int status;
+  } cases[] = {
+      {"no token", "/ws", 403},
+      {"a wrong token", "/ws?token=" + std::string(32, '0'), 403},
+      {"the token cut short", "/ws?token=" + token.substr(0, 31), 403},
+      {"the token", "/ws?token=" + token, 101},
+      {"the token among other fields", "/ws?a=1&token=" + token + "&b", 101},
+  };
+  for (const auto& c : cases) {
+    Page page(port);
+    EXPECT_EQ(page.Open(std::nullopt, std::nullopt, c.target), c.status)
+        << c.name;
+  }
+  // The page itself is served to anyone: it is the socket that flies.
+  EXPECT_EQ(live_test::Fetch(port, http::verb::get, "/").result_int(), 200);
+  // Another server, another token; loopback asks for none.
+  ServerOptions other = options;
+  Server second(other);
+  EXPECT_NE(second.Url(), url);
+  Server loopback(TestOptions());
+  EXPECT_EQ(loopback.Url().find('?'), std::string::npos);
+  Page plain(PortOf(loopback));
+  EXPECT_EQ(plain.Open(), 101);
+}
+
+// The process's resident memory, in bytes.
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST(LiveServer, ThePageIsSentFromOneBufferNotACopyPerRequest) {
+  constexpr std::size_t kPageBytes = 8 << 20;
+  constexpr int kRequests = 16;
+  ServerOptions options = TestOptions();
+  options.page_html.assign(kPageBytes, 'p');
+  Server server(std::move(options));
+  const long before = ResidentBytes();
+  // Requests whose answers are not read: each stays on its way.
+  net::io_context io;
+  std::vector<tcp::socket> readers;
+  for (int i = 0; i < kRequests; ++i) {
+    tcp::socket& socket = readers.emplace_back(io);
+    socket.open(tcp::v4());
+    socket.set_option(net::socket_base::receive_buffer_size(4096));
+    socket.connect(
+        tcp::endpoint(net::ip::make_address("127.0.0.1"), PortOf(server)));
+    net::write(socket,
+               net::buffer(std::string("GET / HTTP/1.1\r\nHost: x\r\n\r\n")));
+  }
+  // Every response has begun: its first bytes are there to read.
+  for (tcp::socket& socket : readers) {
+    char first[16];
+    net::read(socket, net::buffer(first));
+  }
+  const long grown = ResidentBytes() - before;
+  EXPECT_LT(grown, static_cast<long>(2 * kPageBytes))
+      << "grew " << grown / 1024 << " KB";
 }
 
 }  // namespace
