@@ -3,6 +3,7 @@
 // prints progress and a summary, and writes telemetry, a plot and a replay
 // page for the browser.
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,16 +15,20 @@
 #include "flight_host/installation.h"
 #include "flight_host/live/live_flight.h"
 #include "flight_host/live/server.h"
+#include "flight_host/outputs/plot.h"
 #include "flight_host/scenario/default_scenario.h"
 #include "host/hosting/output_file.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_flying = 0;
+std::atomic<int> g_live_signals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-// Ctrl-C or a kill: what the run was writing goes, then the signal ends the
-// process as it would have.
+// Ctrl-C, a kill or the terminal closing: what the run was writing goes,
+// gnuplot with it, then the signal ends the process as it would have.
 extern "C" void OnTerminatingSignal(int signal) {
+  flight_host::StopPlotting();
   hosting::RemoveUncommittedOutputs();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -43,8 +48,12 @@ extern "C" void OnExitDuringFlight() {
 }
 
 // In a live flight Ctrl-C is the pilot's End flight: the outputs are
-// written, as the page's button writes them.
-extern "C" void OnLiveSignal(int) { flight_host::RequestLiveFlightEnd(); }
+// written, as the page's button writes them. A second one stops at once,
+// for a flight that does not end (a module stuck in a callback).
+extern "C" void OnLiveSignal(int signal) {
+  if (g_live_signals.fetch_add(1) > 0) return OnTerminatingSignal(signal);
+  flight_host::RequestLiveFlightEnd();
+}
 
 bool HasControlCharacter(const std::string& text) {
   for (char c : text) {
@@ -139,8 +148,9 @@ int main(int argc, char** argv) {
   options.replay = !no_replay;
   if (quiet) options.progress = nullptr;
 
-  std::signal(SIGINT, live ? OnLiveSignal : OnTerminatingSignal);
-  std::signal(SIGTERM, live ? OnLiveSignal : OnTerminatingSignal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    std::signal(signal, live ? OnLiveSignal : OnTerminatingSignal);
+  }
   std::atexit(OnExitDuringFlight);
   try {
     const flight_host::Scenario scenario =

@@ -23,7 +23,8 @@ struct LiveOptions {
 extern const char kLiveScenario[];
 
 // Serves the live page, prints its address and flies until the pilot ends
-// the flight (the page's End flight, or SIGINT/SIGTERM here), then writes
+// the flight (the page's End flight, or SIGINT, SIGTERM or SIGHUP here;
+// a second one ends the process at once, outputs unwritten), then writes
 // the outputs. Throws live::BindError before anything flies when the
 // address cannot be bound, and what Fly() throws.
 FlightResult FlyLive(const Scenario& scenario, const FlightOptions& options,

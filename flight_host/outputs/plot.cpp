@@ -1,9 +1,12 @@
 #include "flight_host/outputs/plot.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,10 @@ extern char** environ;
 
 namespace flight_host {
 namespace {
+
+// The gnuplot drawing now, 0 for none: where a signal handler finds it.
+std::atomic<pid_t> g_plotting{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 std::string Quoted(const std::string& text) { return GnuplotString(text); }
 
@@ -163,6 +170,13 @@ std::string GnuplotString(const std::string& text) {
   return quoted + "'";
 }
 
+void StopPlotting() {
+  const pid_t child = g_plotting.exchange(0);
+  if (child <= 0) return;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
 std::unique_ptr<hosting::OutputFile> PlotFlight(const PlotRequest& request) {
   auto owned_image = std::make_unique<hosting::OutputFile>(request.image_path);
   hosting::OutputFile& image = *owned_image;
@@ -180,19 +194,34 @@ std::unique_ptr<hosting::OutputFile> PlotFlight(const PlotRequest& request) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(
       &actions, 2, remarks.temporary_path().c_str(), O_WRONLY | O_TRUNC, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+  // gnuplot holds none of the host's files and connections: at the
+  // process's limit of open files it still has room for its own.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+  // A process group of its own: the terminal's Ctrl-C, which a live flight
+  // takes as End flight, must not kill the plot End flight is drawing.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   const std::string script_path = script.temporary_path();
   char* argv[] = {const_cast<char*>("gnuplot"),
                   const_cast<char*>(script_path.c_str()), nullptr};
   pid_t child = 0;
   const int spawned =
-      posix_spawnp(&child, "gnuplot", &actions, nullptr, argv, environ);
+      posix_spawnp(&child, "gnuplot", &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
     throw FlightError(request.image_path +
                       ": cannot run gnuplot (is it installed?)");
   }
+  g_plotting = child;
   int status = 0;
-  waitpid(child, &status, 0);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_plotting = 0;
   std::error_code error;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
       std::filesystem::file_size(image.temporary_path(), error) == 0) {

@@ -26,6 +26,12 @@ struct PlotRequest {
 // of it: quotes are doubled and control characters become spaces.
 std::unique_ptr<hosting::OutputFile> PlotFlight(const PlotRequest& request);
 
+// For a signal handler ending the process: stops a gnuplot still drawing
+// (it runs in a process group of its own, out of reach of the terminal's
+// Ctrl-C) and waits for it, so that it writes nothing after the handler
+// has removed the temporaries. Calls only what such handlers may.
+void StopPlotting();
+
 // A gnuplot string literal holding `text` and nothing else.
 std::string GnuplotString(const std::string& text);
 

@@ -169,7 +169,8 @@ TEST_F(FlightHostCli, TwoHostsIntoOneOutputEachCommitAWholeFile) {
 }
 
 TEST_F(FlightHostCli, AnInterruptLeavesNothingHalfWritten) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  // Ctrl-C, a kill, the terminal closed.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     Write("long.toml",
           "[simulation]\nduration = 1e6\ntelemetry_rate = 1000\n"
           "frame_rate = 1000\n[[vessel]]\nmodule = \"Zelvar\"\n");
