@@ -15,6 +15,7 @@ export class LiveSession {
     this.role = null;
     this.hasPilot = false;
     this.connected = false;
+    this.notConnected = null;  // why not, once a connection has dropped
     this.ended = null;
     // A new pilot's controls wait for a state to adopt what the host flies.
     this.adopting = false;
@@ -77,7 +78,7 @@ export class LiveSession {
 
   showStatus() {
     if (this.ended) return this.say('Flight ended', 'ended');
-    if (!this.connected) return this.say('Not connected to the flight', 'error');
+    if (!this.connected) return this.say(this.notConnected ?? 'Not connected to the flight', 'error');
     if (!this.hasPilot) return this.say('No one is flying: the flight waits for a pilot', 'warn');
     if (this.state?.paused) return this.say('Paused', 'warn');
     return this.say('');
@@ -195,7 +196,8 @@ export class LiveSession {
     const { ui } = this;
     const requested = message.requested_time_acceleration ?? message.time_acceleration;
     ui.time.textContent = `time ×${format(message.time_acceleration)}`;
-    const capped = Number.isFinite(requested) && Math.abs(requested - message.time_acceleration) > 1e-6;
+    // Said only when the module did it, not when the scenario's timeline did.
+    const capped = message.time_acceleration_set_by === 'module' && requested > message.time_acceleration;
     ui.timeAsked.textContent = capped ? `asked ×${format(requested)}: the module caps it` : '';
     ui.time.dataset.value = message.time_acceleration;
     ui.time.dataset.requested = requested;

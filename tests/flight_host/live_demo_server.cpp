@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   std::string flight_path, sounds_dir;
   double rate_hz = 60.0, seconds = 300.0;
   app.add_option("--listen", options.address, "address to listen on");
+  app.add_option("--max-pages", options.max_pages, "pages connected at once");
   app.add_option("--port", options.port, "port; 0 for any free one");
   app.add_option("--flight", flight_path,
                  "a flight message's JSON: {\"vessels\":[definitions]}");
@@ -231,6 +232,8 @@ int main(int argc, char** argv) {
                     {"paused", toy.paused},
                     {"time_acceleration", acceleration},
                     {"requested_time_acceleration", toy.requested},
+                    {"time_acceleration_set_by",
+                     toy.requested > acceleration ? "module" : "pilot"},
                     {"echo",
                      {{"inputs", toy.inputs},
                       {"last_key", toy.last_key},
