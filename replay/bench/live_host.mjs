@@ -3,12 +3,20 @@
 // it as End flight does (its outputs go to OUT, /tmp/live-bench by default).
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import net from 'node:net';
 import { createInterface } from 'node:readline';
 
-export async function startLiveHost(args = []) {
+// `fileLimit`: the most files it may open (the shell's ulimit -n);
+// `outputs`: with the plot and the replay, into `outputs`.
+export async function startLiveHost(args = [], { fileLimit, outputs } = {}) {
   const host = process.env.FLIGHT_HOST || 'build/flight-host';
-  const child = spawn(host, ['--live', '--port', '0', '--no-plot', '--no-replay',
-    '--out', process.env.OUT || '/tmp/live-bench', ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const hostArgs = ['--live', '--port', '0',
+    ...(outputs ? ['--out', outputs] : ['--no-plot', '--no-replay', '--out', process.env.OUT || '/tmp/live-bench']),
+    ...args];
+  const child = fileLimit === undefined
+    ? spawn(host, hostArgs, { stdio: ['ignore', 'pipe', 'inherit'] })
+    : spawn('/bin/sh', ['-c', `ulimit -n ${fileLimit} && exec "$0" "$@"`, host, ...hostArgs],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
   const lines = createInterface({ input: child.stdout });
   const url = await new Promise((resolve, reject) => {
     child.once('exit', (code) => reject(new Error(`flight-host exited with ${code}`)));
@@ -18,6 +26,41 @@ export async function startLiveHost(args = []) {
     });
   });
   return { child, url };
+}
+
+// The process's resident memory now and at its peak, in MB.
+export function memoryMb(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  const field = (name) => Number(status.match(new RegExp(`${name}:\\s+(\\d+) kB`))[1]) / 1024;
+  return { rss: field('VmRSS'), peak: field('VmHWM') };
+}
+
+// A page's WebSocket opened by hand on a raw connection, for clients that
+// must be able to leave what the server sends unread: resolves once the
+// server has taken the upgrade; `frame(text)` is a masked text frame.
+export function rawPage(url) {
+  const { hostname, port, search } = new URL(url);
+  const token = new URLSearchParams(search).get('token');
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(Number(port), hostname, () => {
+      socket.write([`GET /ws${token ? `?token=${token}` : ''} HTTP/1.1`, `Host: ${hostname}:${port}`,
+        'Upgrade: websocket', 'Connection: Upgrade', 'Sec-WebSocket-Version: 13',
+        'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==', `Origin: http://${hostname}:${port}`, '', ''].join('\r\n'));
+    });
+    socket.once('error', reject);
+    socket.once('data', (data) => {
+      if (!data.toString().startsWith('HTTP/1.1 101')) reject(new Error(data.toString().split('\r\n')[0]));
+      else resolve(socket);
+    });
+  });
+}
+
+export function frame(text) {
+  const payload = Buffer.from(text);
+  const length = payload.length < 126 ? Buffer.from([0x80 | payload.length])
+    : Buffer.from([0x80 | 126, payload.length >> 8, payload.length & 0xFF]);
+  const mask = Buffer.from([1, 2, 3, 4]);
+  return Buffer.concat([Buffer.from([0x81]), length, mask, payload.map((b, i) => b ^ mask[i % 4])]);
 }
 
 // The process's CPU time so far, in seconds (utime + stime).
