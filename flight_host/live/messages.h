@@ -24,9 +24,10 @@
 //       each vessel as in the replay page's data without samples, marks and
 //       meshes: name, module, module_version, animations
 //   {"type":"state","t":..,"paused":..,"time_acceleration":..,
-//    "requested_time_acceleration":..,"vessels":[{"name":..,"sample":{..},
-//    "animations":[..],"meshes":[..]}]}
-//       sample: t_s and the replay's sample columns (east_m, north_m, up_m,
+//    "requested_time_acceleration":..,"time_acceleration_set_by":..,
+//    "vessels":[{"name":..,"sample":{..},"animations":[..],"meshes":[..]}]}
+//       time_acceleration_set_by: who set the acceleration flown, "scenario",
+//       "pilot", "timeline" or "module" (a module's cap); sample: t_s and the replay's sample columns (east_m, north_m, up_m,
 //       altitude_m, pitch_deg, ...) and the controls the host flies with
 //       (throttle, elevator, aileron, rudder, brakes); animations: each
 //       animation's state; meshes: the template name in each mesh slot.
@@ -38,7 +39,8 @@
 //   {"type":"ended","outputs":[paths]}
 //   {"type":"error","message":".."}  to the one page whose message it refuses
 // Unknown types and fields, wrong types, values out of range and text that
-// is not JSON are refused with an error and change nothing.
+// is not JSON are refused with an error and change nothing; the error
+// quotes at most a short, escaped head of a name it refuses.
 #pragma once
 
 #include <optional>
