@@ -27,11 +27,12 @@
 //    "requested_time_acceleration":..,"time_acceleration_set_by":..,
 //    "vessels":[{"name":..,"sample":{..},"animations":[..],"meshes":[..]}]}
 //       time_acceleration_set_by: who set the acceleration flown, "scenario",
-//       "pilot", "timeline" or "module" (a module's cap); sample: t_s and the replay's sample columns (east_m, north_m, up_m,
-//       altitude_m, pitch_deg, ...) and the controls the host flies with
-//       (throttle, elevator, aileron, rudder, brakes); animations: each
-//       animation's state; meshes: the template name in each mesh slot.
-//       The pilot's controls act on the first vessel.
+//       "pilot", "timeline" or "module" (a module's cap); sample: t_s and the
+//       replay's sample columns (east_m, north_m, up_m, altitude_m, pitch_deg,
+//       ...) and the controls the host flies with (throttle, elevator, aileron,
+//       rudder, brakes); animations: each animation's state; meshes: the
+//       template name in each mesh slot. The pilot's controls act on the first
+//       vessel.
 //   {"type":"mark","vessel":..,"t":..,"kind":..,"label":..}
 //       vessel: its index or name; kind and label as the replay's marks
 //       ("sound" marks name the wave file; a "crash" mark, the figures of
