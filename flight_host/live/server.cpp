@@ -670,7 +670,7 @@ int FileLimitedConnections(int wanted) {
     return wanted;
   const long room = static_cast<long>(limit.rlim_cur) - OpenFiles() -
                     kReservedFiles - kMaxRefusing;
-  return static_cast<int>(std::clamp<long>(room, 1, wanted));
+  return static_cast<int>(std::clamp<long>(room, 1, std::max(1, wanted)));
 }
 
 // A child process (the plot's gnuplot) inherits no connection.
