@@ -282,8 +282,9 @@ std::unique_ptr<hosting::OutputFile> WriteReplayPage(
   const std::optional<PageTemplate> page = ReplayPageTemplate();
   if (!page) throw FlightError(path + ": the replay page template is damaged");
   auto file = std::make_unique<hosting::OutputFile>(path);
+  // An empty view may hold no pointer at all, which fwrite must not get.
   auto put = [&file](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), file->stream());
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), file->stream());
   };
   put(page->before_data);
   WriteFlightData(
