@@ -3,8 +3,10 @@
 // second it draws with the Zelvar at rest, and the time from the canopy key
 // (0) pressed to the first drawn frame whose canopy indicator moves the new
 // way. The canopy swings about half open: a press past the middle reverses
-// it, so every press has an answer to see.
-//   FLIGHT_HOST=build/flight-host PRESSES=60 node replay/bench/live_page_speed.mjs
+// it, so every press has an answer to see. CAMERA picks the view (chase,
+// orbit or cockpit; the page's own choice by default).
+//   FLIGHT_HOST=build/flight-host PRESSES=60 CAMERA=chase node replay/bench/live_page_speed.mjs
+import { loadavg } from 'node:os';
 import puppeteer from 'puppeteer-core';
 import { CHROMIUM_ARGS, spread, startLiveHost } from './live_host.mjs';
 
@@ -19,6 +21,8 @@ const width = Number(process.env.WIDTH || 1280), height = Number(process.env.HEI
 await page.setViewport({ width, height });
 await page.goto(url);
 await page.waitForFunction(() => window.live?.ready && window.live.role === 'pilot', { timeout: 60000 });
+if (process.env.CAMERA) await page.select('#camera', process.env.CAMERA);
+const camera = await page.$eval('#camera', (select) => select.value);
 
 // Every drawn frame: its time, and the canopy indicator's position as drawn
 // in it (read after the page's own frame callback has updated it).
@@ -44,28 +48,44 @@ await page.evaluate(() => {
   requestAnimationFrame(tick);
 });
 
-await sleep(seconds * 1000);
-const frames = await page.evaluate(() => window.speed.frames.splice(0));
-const fps = (1000 * (frames.length - 1)) / (frames[frames.length - 1] - frames[0]);
+// Frames a second, and how many of them drew the 3D view (a page that
+// does not count its draws shows '-').
+const rates = async (run) => {
+  const draws = () => page.evaluate(() => window.live.draws ?? NaN);
+  const before = await draws();
+  await page.evaluate(() => { window.speed.frames.length = 0; });
+  await run();
+  const frames = await page.evaluate(() => window.speed.frames.splice(0));
+  const span = (frames[frames.length - 1] - frames[0]) / 1000;
+  const drawn = (await draws() - before) / span;
+  return `${((frames.length - 1) / span).toFixed(1)} frames/s, the 3D view drawn ${Number.isFinite(drawn) ? drawn.toFixed(1) : '-'} times a second`;
+};
+const atRest = await rates(() => sleep(seconds * 1000));
 
-const position = () => page.evaluate(() => Number(document.getElementById('canopy-state').dataset.position ?? 0));
-for (let i = 0; i < presses; ++i) {
-  const p = await position();
-  // Opening: press past 0.55; closing: below 0.45; shut: any time.
-  for (;;) {
-    const now = await position();
-    if (now === 0 || (now > 0.55 && now > p) || (now < 0.45 && now < p)) break;
-    if (now !== p && Math.abs(now - 0.5) >= 0.05) break;
-    await sleep(5);
+// Presses 0, each when the canopy is far enough from half open that the
+// press shows.
+const pressing = await rates(async () => {
+  const position = () => page.evaluate(() => Number(document.getElementById('canopy-state').dataset.position ?? 0));
+  for (let i = 0; i < presses; ++i) {
+    const p = await position();
+    // Opening: press past 0.55; closing: below 0.45; shut: any time.
+    for (;;) {
+      const now = await position();
+      if (now === 0 || (now > 0.55 && now > p) || (now < 0.45 && now < p)) break;
+      if (now !== p && Math.abs(now - 0.5) >= 0.05) break;
+      await sleep(5);
+    }
+    await sleep(Math.random() * 17);
+    const n = await page.evaluate(() => window.speed.latency.length);
+    await page.keyboard.down('Digit0');
+    await page.waitForFunction((k) => window.speed.latency.length > k, { timeout: 10000, polling: 5 }, n);
+    await page.keyboard.up('Digit0');
   }
-  await sleep(Math.random() * 17);
-  const n = await page.evaluate(() => window.speed.latency.length);
-  await page.keyboard.down('Digit0');
-  await page.waitForFunction((k) => window.speed.latency.length > k, { timeout: 10000, polling: 5 }, n);
-  await page.keyboard.up('Digit0');
-}
+});
 const latency = await page.evaluate(() => window.speed.latency);
-console.log(`${width} x ${height}: ${fps.toFixed(1)} frames/s at rest over ${seconds} s`);
+console.log(`${width} x ${height}, ${camera} view, load ${loadavg()[0].toFixed(2)}`);
+console.log(`at rest over ${seconds} s: ${atRest}`);
+console.log(`while the canopy moves: ${pressing}`);
 console.log(`key 0 to the canopy indicator drawn moving: ${spread(latency)}`);
 await browser.close();
 child.kill('SIGTERM');

@@ -65,6 +65,9 @@ export function startLive(documentRef, settings) {
     get ready() { return session.scene !== null; },
     get camera() { return session.scene?.mode ?? null; },
     get cockpitFov() { return session.scene?.cockpit.fov ?? null; },
+    // How many times the 3D view has been drawn, and at what resolution.
+    get draws() { return session.scene?.draws ?? 0; },
+    get resolution() { return session.scene?.resolution.scale ?? null; },
     get moduleKeys() { return session.moduleKeys; },
     get scanCodes() { return session.scanCodes; },
     takeOver: () => session.send({ type: 'take_over' }),

@@ -4,12 +4,17 @@
 export function startFrames(session) {
   const { ui, controls, panel, sounds, phase } = session;
 
+  // The page is written to only where what it shows changes.
+  let shownControls = '';
   const showControls = () => {
     const echoed = session.tracks[0]?.latest ?? {};
     const v = session.role === 'pilot' ? controls.values : {
       elevator: echoed.elevator ?? 0, aileron: echoed.aileron ?? 0, rudder: echoed.rudder ?? 0,
       throttle: echoed.throttle ?? echoed.thrust_level ?? 0, brakes: echoed.brakes ?? 0,
     };
+    const key = JSON.stringify(v);
+    if (key === shownControls) return;
+    shownControls = key;
     ui.showControls(v);
   };
 
@@ -28,7 +33,8 @@ export function startFrames(session) {
       const t = track.end;
       const state = track.stateAt(t);
       panel.update(t, state);
-      phase.textContent = `${track.name}: ${track.phaseAt(t) || '-'}`;
+      const said = `${track.name}: ${track.phaseAt(t) || '-'}`;
+      if (phase.textContent !== said) phase.textContent = said;
       session.scene.render(t);
       sounds.setThrust(session.state?.paused ? 0 : state.thrustLevel);
     }

@@ -53,14 +53,25 @@ function needle(svg, id, { length, width, colour }) {
   return group;
 }
 
+// Each of these writes to the page only what differs from what it shows:
+// a state a frame, most of them unchanged, would otherwise restyle the
+// panel every frame.
+function setAttribute(element, name, value) {
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
+
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+
 function turnNeedle(element, angleCw, base = 0) {
   if (angleCw === null) {
-    element.setAttribute('visibility', 'hidden');
+    setAttribute(element, 'visibility', 'hidden');
     return;
   }
-  element.removeAttribute('visibility');
-  element.dataset.angle = angleCw.toFixed(3);
-  element.setAttribute('transform', `rotate(${(base + angleCw).toFixed(3)})`);
+  if (element.hasAttribute('visibility')) element.removeAttribute('visibility');
+  setAttribute(element, 'data-angle', angleCw.toFixed(3));
+  setAttribute(element, 'transform', `rotate(${(base + angleCw).toFixed(3)})`);
 }
 
 // The bank counts positive with the left wing down: said as a side.
@@ -199,8 +210,8 @@ export class CockpitPanel {
     turnNeedle(e.pitch, screen('pitchNeedle'), this.pitchBase);
     turnNeedle(e.engine, screen('engineNeedle'), this.engineBase);
     const lever = track.angleOf('throttleLever', t);
-    e.throttle.dataset.angle = lever === null ? '' : lever.toFixed(3);
-    this.throttleLever.setAttribute('transform', `rotate(${lever ?? 0})`);
+    setAttribute(e.throttle, 'data-angle', lever === null ? '' : lever.toFixed(3));
+    setAttribute(this.throttleLever, 'transform', `rotate(${lever ?? 0})`);
 
     const roll = fromRest('horizonRoll');
     const pitch = fromRest('horizonPitch');
@@ -209,8 +220,8 @@ export class CockpitPanel {
       // The ball turns about the pilot's x axis: its face moves up by
       // R sin(angle).
       const shift = -R * Math.sin(pitch * Math.PI / 180);
-      e.horizonPitch.dataset.angle = pitch.toFixed(3);
-      e.horizonPitch.setAttribute('transform', `translate(0 ${shift.toFixed(3)})`);
+      setAttribute(e.horizonPitch, 'data-angle', pitch.toFixed(3));
+      setAttribute(e.horizonPitch, 'transform', `translate(0 ${shift.toFixed(3)})`);
     }
 
     this.showPosition(e.gearLamp, e.gearState, track.progressOf('noseGear', t), 'down', 'up');
@@ -226,21 +237,25 @@ export class CockpitPanel {
   // A two-position part: lit at its first state, flashing red in travel.
   showPosition(lamp, label, progress, first, last) {
     if (progress === null) {
-      label.textContent = '-';
+      setText(label, '-');
       return;
     }
     const travel = Math.min(1, Math.max(0, progress));
     let text = `${Math.round(travel * 100)}%`;
     if (travel <= 0) text = first;
     if (travel >= 1) text = last;
-    label.textContent = text;
-    label.dataset.position = travel.toFixed(4);
+    setText(label, text);
+    setAttribute(label, 'data-position', travel.toFixed(4));
     lamp.classList.toggle('on', travel <= 0);
     lamp.classList.toggle('moving', travel > 0 && travel < 1);
   }
 
   readouts(s) {
-    const set = (id, text) => { this.doc.getElementById(id).textContent = text; };
+    this.readoutElements ??= new Map();
+    const set = (id, text) => {
+      if (!this.readoutElements.has(id)) this.readoutElements.set(id, this.doc.getElementById(id));
+      setText(this.readoutElements.get(id), text);
+    };
     set('value-airspeed', `${s.airspeed.toFixed(1)} m/s`);
     set('value-altitude', `${s.altitude.toFixed(1)} m`);
     set('value-vspeed', `${s.verticalSpeed.toFixed(1)} m/s`);

@@ -6,6 +6,9 @@ import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { AircraftModel } from './aircraft_model.js';
 import { CockpitCamera } from './cockpit_camera.js';
 import { CockpitModel } from './cockpit_model.js';
+import { ViewChanges } from './view_changes.js';
+import { createRenderer } from './view_renderer.js';
+import { ViewResolution } from './view_resolution.js';
 import { groundLayer, WorldModel } from './world_model.js';
 
 export const CAMERA_MODES = ['chase', 'orbit', 'cockpit'];
@@ -17,10 +20,19 @@ export class FlightScene {
   constructor(container, tracks, world) {
     this.container = container;
     this.tracks = tracks;
-    this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
-    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
+    this.renderer = createRenderer();
     this.renderer.localClippingEnabled = true;  // the cockpit's horizon ball
     container.appendChild(this.renderer.domElement);
+    // A frame that shows what the last one drawn showed is not drawn again;
+    // frames that run long are drawn at a lower resolution, and the view
+    // says so.
+    this.changes = new ViewChanges();
+    this.resolution = new ViewResolution();
+    this.draws = 0;
+    this.lastDraw = null;  // when the last frame was drawn, if the one before it drew
+    this.note = document.createElement('div');
+    this.note.className = 'view-note';
+    container.appendChild(this.note);
 
     this.scene = new THREE.Scene();
     this.scene.background = new THREE.Color(0x9cc4e8);
@@ -57,8 +69,10 @@ export class FlightScene {
   }
 
   addGround(world) {
+    // Matte: Lambert's shading is what a fully rough surface shows, at a
+    // fraction of the cost over the many pixels the ground fills.
     const ground = new THREE.Mesh(new THREE.PlaneGeometry(200000, 200000),
-      new THREE.MeshStandardMaterial({ color: 0x6f8a4e, roughness: 1 }));
+      new THREE.MeshLambertMaterial({ color: 0x6f8a4e }));
     ground.rotation.x = -Math.PI / 2;
     this.scene.add(groundLayer(ground, -3));
     this.scene.add(groundLayer(new THREE.GridHelper(40000, 400, 0x4f6637, 0x5a7340), -2));
@@ -91,6 +105,9 @@ export class FlightScene {
   resize() {
     const { clientWidth: w, clientHeight: h } = this.container;
     if (w === 0 || h === 0) return;
+    // Sizing the canvas clears it.
+    this.changes.forget();
+    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2) * this.resolution.scale);
     this.renderer.setSize(w, h, false);
     this.camera.aspect = w / h;
     this.camera.updateProjectionMatrix();
@@ -178,7 +195,25 @@ export class FlightScene {
     }
     this.lastTarget = target;
     this.orbit.enabled = this.mode === 'orbit';
+    this.draw();
+  }
+
+  // Draws the frame if it shows anything new, and judges how long frames
+  // drawn one after another take.
+  draw() {
+    if (!this.changes.changed(this.scene, this.camera)) {
+      this.lastDraw = null;
+      return;
+    }
+    const now = performance.now();
+    if (this.lastDraw !== null && this.resolution.frame(now - this.lastDraw)) {
+      this.note.textContent = this.resolution.note;
+      this.resize();
+    }
+    this.changes.drawing();
     this.renderer.render(this.scene, this.camera);
+    this.draws += 1;
+    this.lastDraw = now;
   }
 
   // Where vessel `index`'s model puts the vessel-frame point `p` (x right,

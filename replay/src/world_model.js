@@ -11,6 +11,7 @@
 // point turned by -heading about y, so that its local -z runs along its
 // heading and +x to its right.
 import * as THREE from 'three';
+import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 
 const DEG = Math.PI / 180;
 
@@ -26,7 +27,7 @@ export function groundLayer(object, order) {
 }
 
 const materials = {
-  asphalt: new THREE.MeshStandardMaterial({ color: 0x3a3d42, roughness: 0.95 }),
+  asphalt: new THREE.MeshLambertMaterial({ color: 0x3a3d42 }),
   paint: new THREE.MeshBasicMaterial({ color: 0xf0f0f0 }),
   apron: new THREE.MeshBasicMaterial({ color: 0xf2c230 }),
 };
@@ -59,6 +60,15 @@ function numberPatch(text, width, from) {
   return patch(across, across * 0.75, from, 0, material);
 }
 
+// Rectangles of one material as one mesh: one draw for all of them.
+function mergedPatches(patches) {
+  const geometries = patches.map((mesh) => {
+    mesh.updateMatrix();
+    return mesh.geometry.applyMatrix4(mesh.matrix);
+  });
+  return new THREE.Mesh(mergeGeometries(geometries), patches[0].material);
+}
+
 function placed(group, east, north, headingDeg) {
   group.position.set(east, 0, -north);
   group.rotation.y = -headingDeg * DEG;
@@ -73,22 +83,24 @@ function runwayObject(r) {
   group.add(groundLayer(patch(width, length, 0, 0, materials.asphalt), -1));
 
   const marks = new THREE.Group();
+  const paint = [];
   // Threshold bar, then stripes either side of the centreline.
-  marks.add(patch(width, 1.8, 0, 0, materials.paint));
+  paint.push(patch(width, 1.8, 0, 0, materials.paint));
   const stripes = Math.max(2, 2 * Math.round(width / 8));
   const pitch = (width * 0.85) / stripes;
   for (let i = 0; i < stripes; ++i) {
     const right = -width * 0.425 + pitch * (i + 0.5);
     if (Math.abs(right) < pitch * 0.6) continue;  // the centreline's lane
-    marks.add(patch(pitch * 0.55, Math.min(30, length / 8), 6, right, materials.paint));
+    paint.push(patch(pitch * 0.55, Math.min(30, length / 8), 6, right, materials.paint));
   }
   const numberFrom = 6 + Math.min(30, length / 8) + 6;
   marks.add(numberPatch(r.name, width, numberFrom));
   // Centreline: 30 m dashes, 20 m gaps, from the number to the far end.
   const dashWidth = Math.max(0.3, width * 0.03);
   for (let d = numberFrom + width * 0.5 + 10; d + 30 <= length - 10; d += 50) {
-    marks.add(patch(dashWidth, 30, d, 0, materials.paint));
+    paint.push(patch(dashWidth, 30, d, 0, materials.paint));
   }
+  marks.add(mergedPatches(paint));
   group.add(groundLayer(marks, 0));
   return placed(group, r.threshold_east_m, r.threshold_north_m, r.heading_deg);
 }
@@ -100,11 +112,13 @@ function parkingObject(p) {
   group.name = `${p.airfield} ${p.name}`;
   group.userData = { kind: 'parking', airfield: p.airfield, name: p.name };
   const half = 7, line = 0.3;
+  const lines = [];
   for (const side of [-1, 1]) {
-    group.add(patch(line, 2 * half, -half, side * half, materials.apron));
-    group.add(patch(2 * half, line, side * half - line / 2, 0, materials.apron));
+    lines.push(patch(line, 2 * half, -half, side * half, materials.apron));
+    lines.push(patch(2 * half, line, side * half - line / 2, 0, materials.apron));
   }
-  group.add(patch(line, 2 * half, -3 * half, 0, materials.apron));
+  lines.push(patch(line, 2 * half, -3 * half, 0, materials.apron));
+  group.add(mergedPatches(lines));
   return placed(groundLayer(group, 0), p.east_m, p.north_m, p.heading_deg);
 }
 

@@ -311,6 +311,32 @@ describe('the pilot', () => {
     assert.ok(Math.abs(await fov() - initial * 1.15) < 1e-9);
   });
 
+  test('paused, the view is not drawn again and the panel is not rewritten; a turn of the view is drawn', async () => {
+    const { page } = session;
+    await page.keyboard.press('p');
+    await until('paused', () => page.evaluate(() => window.live.state.paused));
+    const quiet = () => page.evaluate(() => new Promise((resolve) => {
+      const draws = window.live.draws;
+      let writes = 0;
+      const watch = new MutationObserver((records) => { writes += records.length; });
+      watch.observe(document.querySelector('aside'), { subtree: true, childList: true, attributes: true, characterData: true });
+      setTimeout(() => { watch.disconnect(); resolve({ draws: window.live.draws - draws, writes }); }, 800);
+    }));
+    try {
+      // The states keep coming while paused: the first frames may still
+      // settle what the pause froze.
+      await quiet();
+      assert.deepEqual(await quiet(), { draws: 0, writes: 0 });
+      const draws = await page.evaluate(() => window.live.draws);
+      await page.keyboard.press(']');
+      await until('drawn narrower', () => page.evaluate((n) => window.live.draws > n, draws));
+      await page.keyboard.press('[');
+    } finally {
+      await page.keyboard.press('p');
+      await until('flying again', () => page.evaluate(() => !window.live.state.paused));
+    }
+  });
+
   test('draws the view and writes a screenshot', async () => {
     const { page } = session;
     await page.keyboard.press('PageUp');
