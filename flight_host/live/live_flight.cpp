@@ -81,7 +81,8 @@ std::string StateMessage(const FlightRun& run, bool paused, double requested) {
     const VesselInFlight& v = run.vessel(i);
     const SampleSource source{v.sim, v.distance_m};
     nlohmann::json sample = {{"t_s", run.time_s()},
-                             {"throttle", v.sim.controls.throttle}};
+                             {"throttle", v.sim.controls.throttle},
+                             {"elevator_trim", v.sim.controls.elevator_trim}};
     for (const Column& c : SampleColumns())
       sample[c.name] = Number(c.read(source));
     nlohmann::json animations = nlohmann::json::array();
@@ -125,7 +126,7 @@ struct PilotInputHandler {
     const bool taking =
         moves(in.elevator, c.elevator) || moves(in.aileron, c.aileron) ||
         moves(in.rudder, c.rudder) || moves(in.throttle, c.throttle) ||
-        moves(in.brakes, c.brakes);
+        moves(in.brakes, c.brakes) || moves(in.elevator_trim, c.elevator_trim);
     const bool pilot_has_taken_over = run.vessel(0).timeline.ended();
     if (!pilot_has_taken_over && !taking) return;
     if (!pilot_has_taken_over) run.TakeControls(0);
@@ -134,6 +135,7 @@ struct PilotInputHandler {
     if (in.rudder) c.rudder = *in.rudder;
     if (in.throttle) c.throttle = *in.throttle;
     if (in.brakes) c.brakes = *in.brakes;
+    if (in.elevator_trim) c.elevator_trim = *in.elevator_trim;
   }
   void operator()(const live::TimeAccelerationInput& in) {
     requested_time_acceleration = in.value;
