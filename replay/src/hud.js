@@ -2,7 +2,7 @@
 // altitude, vertical speed, heading, pitch and bank, the elevator trim, and
 // the runway ahead (the distance to its threshold and where its centreline
 // lies; on the runway, how much of it is left). Each reading keeps its value
-// in data-value, as shown.
+// in data-value, as shown, and the strip the flight time it shows in data-t.
 import { bankText } from './panel.js';
 
 const DEG = Math.PI / 180;
@@ -79,6 +79,7 @@ export class HeadsUp {
   // `state`: the followed vessel's, as VesselTrack.stateAt gives it;
   // `trim`: the elevator trim, -1..1.
   update(state, trim) {
+    this.strip.dataset.t = state.t.toFixed(3);
     const vs = state.verticalSpeed;
     const heading = ((state.heading % 360) + 360) % 360;
     this.show('airspeed', `${state.airspeed.toFixed(0)} m/s`, state.airspeed.toFixed(2));
