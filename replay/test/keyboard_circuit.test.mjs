@@ -145,7 +145,8 @@ test('flown by the keys alone, she takes off, flies a circuit and lands on the r
   assert.ok(landed.every((r) => r.ground_contact === 1 || r.t_s - rows[touchdown].t_s < 3), 'no bounce');
   const last = rows[rows.length - 1];
   assert.ok(last.airspeed_mps < 1 && onRunway(last), `stopped on the runway: ${JSON.stringify(last)}`);
+  const contact = rows[touchdown - 1];  // the last row in the air
   console.log(`touchdown ${(rows[touchdown].east_m - RUNWAY.thresholdEast).toFixed(0)} m past the threshold, `
-    + `${rows[touchdown].north_m.toFixed(1)} m north of the centreline, sinking ${(-rows[touchdown].vertical_speed_mps).toFixed(2)} m/s `
-    + `at ${rows[touchdown].airspeed_mps.toFixed(1)} m/s; stopped ${(last.east_m - RUNWAY.thresholdEast).toFixed(0)} m past it`);
+    + `${rows[touchdown].north_m.toFixed(1)} m north of the centreline, sinking ${(-contact.vertical_speed_mps).toFixed(2)} m/s `
+    + `at ${contact.airspeed_mps.toFixed(1)} m/s; stopped ${(last.east_m - RUNWAY.thresholdEast).toFixed(0)} m past it`);
 });

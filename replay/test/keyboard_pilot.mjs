@@ -32,7 +32,7 @@ const CLIMB_SPEED = 75;       // m/s
 const APPROACH_SPEED = 65;
 const GLIDE_SLOPE_DEG = 3;
 const AIM_M = 300;            // past the threshold
-const FLARE_M = 14;           // height above the runway to round out from
+const FLARE_M = 16;           // height above the runway to round out from
 const DOWNWIND_M = 6000;      // flown downwind after the turn onto it
 // The banks of the turns onto the downwind leg, at the climb speed, and onto
 // final, at the approach speed: as wide as each other (v² / tan(bank)).
@@ -51,6 +51,8 @@ export class KeyboardPilot {
     this.nextPitchPress = -1e9;
     this.pitchRate = 0;
     this.bankRate = 0;
+    this.headingRate = 0;
+    this.rightRate = 0;       // the runway's centreline moving left, m/s
     this.lastRudderPress = -1e9;
     this.groundAltitude = null;
     this.flown = [];          // { t, phase } as the phases begin
@@ -129,7 +131,7 @@ export class KeyboardPilot {
   holdBank(target) {
     const s = this.s;
     const ahead = target - s.bankRight - 0.8 * this.bankRate;
-    if (Math.abs(ahead) < 1.5 || s.t < this.nextBankPress) return;
+    if (Math.abs(ahead) < 0.8 || s.t < this.nextBankPress) return;
     const ms = this.holdFor(ahead / (8 * (Math.max(s.airspeed, 30) / 65) ** 2));
     if (this.pulse(ahead > 0 ? 'ArrowRight' : 'ArrowLeft', ms, ahead > 0 ? 'ArrowLeft' : 'ArrowRight')) {
       this.nextBankPress = s.t + this.pressLasts(ms) + 0.8;
@@ -138,8 +140,10 @@ export class KeyboardPilot {
 
   // A heading, by the bank: up to `maxBank` degrees; `direction` -1 or 1
   // forces the way round while far from it.
+  // The turn under way counts as done for the two seconds it takes to roll
+  // level.
   holdHeading(heading, maxBank = 25, direction = 0) {
-    let turn = turnFrom(this.s.heading, heading);
+    let turn = turnFrom(this.s.heading + 2 * this.headingRate, heading);
     if (direction !== 0 && Math.abs(turn) > 30 && Math.sign(turn) !== direction) turn += 360 * direction;
     this.holdBank(clamp(1.2 * turn, -maxBank, maxBank));
   }
@@ -147,24 +151,26 @@ export class KeyboardPilot {
   // The pitch, by the arrow keys in short presses: a press noses her up or
   // down and she keeps the new attitude for a while. Some 7° of pitch per
   // elevator × second at 65 m/s, more as the square of the airspeed.
-  holdPitch(target) {
+  // `keen`: how much more than that a press asks for, and never a push
+  // down (the flare's).
+  holdPitch(target, keen = 1) {
     const s = this.s;
     const ahead = target - s.pitch - 0.8 * this.pitchRate;
-    if (Math.abs(ahead) < 0.3 || s.t < this.nextPitchPress) return;
-    const ms = this.holdFor(ahead / (7 * (Math.max(s.airspeed, 30) / 65) ** 2));
+    if (Math.abs(ahead) < 0.3 || s.t < this.nextPitchPress || (keen > 1 && ahead < 0)) return;
+    const ms = this.holdFor(keen * ahead / (7 * (Math.max(s.airspeed, 30) / 65) ** 2));
     if (this.pulse(ahead > 0 ? 'ArrowDown' : 'ArrowUp', ms, ahead > 0 ? 'ArrowUp' : 'ArrowDown')) {
-      this.nextPitchPress = s.t + this.pressLasts(ms) + 0.5;
+      this.nextPitchPress = s.t + this.pressLasts(ms) + 0.5 / keen;
     }
   }
 
   // A vertical speed, by the pitch that flies that path at the present
   // angle of attack.
-  holdVerticalSpeed(vs) {
+  holdVerticalSpeed(vs, keen = 1) {
     const s = this.s;
     const v = Math.max(s.airspeed, 20);
     const path = (x) => Math.asin(clamp(x / v, -1, 1)) * 180 / Math.PI;
     const attack = s.pitch - path(s.vs);
-    this.holdPitch(clamp(attack + path(vs), -10, 20));
+    this.holdPitch(clamp(attack + path(vs), -10, 20), keen);
   }
 
   holdAltitude(altitude, climb = 10, descent = 6) {
@@ -202,6 +208,10 @@ export class KeyboardPilot {
       const smooth = Math.min(1, this.dt / 0.5);
       this.pitchRate += ((this.s.pitch - previous.pitch) / this.dt - this.pitchRate) * smooth;
       this.bankRate += ((this.s.bankRight - previous.bankRight) / this.dt - this.bankRate) * smooth;
+      this.headingRate += (turnFrom(previous.heading, this.s.heading) / this.dt - this.headingRate) * smooth;
+      if (this.s.runway && previous.runway) {
+        this.rightRate += ((this.s.runway.right - previous.runway.right) / this.dt - this.rightRate) * smooth;
+      }
     }
     return this.s;
   }
@@ -344,8 +354,10 @@ export class KeyboardPilot {
       const runway = s.runway;
       const height = this.height();
       if (runway) {
-        // Onto the centreline: a heading towards it, more the further off.
-        const wanted = RUNWAY_HEADING - clamp(0.06 * runway.right, -25, 25);
+        // Onto the centreline: a heading towards it, more the further off
+        // (where she will be in some seconds), and more keenly close to it.
+        const off = runway.right + 6 * this.rightRate;
+        const wanted = RUNWAY_HEADING - clamp(0.06 * off, -25, 25) - clamp(0.05 * off, -3, 3);
         this.holdHeading(wanted, height < 15 ? 5 : height < 60 ? 10 : 20);
       } else {
         this.holdHeading(RUNWAY_HEADING, 10);
@@ -355,8 +367,8 @@ export class KeyboardPilot {
       if (height < FLARE_M) {
         // Round out: the power comes off and the nose up, the sink falling
         // with the height.
-        this.setThrottle(height < 6 ? 0.05 : 0.12);
-        this.holdVerticalSpeed(-Math.max(0.5, 0.2 * height));
+        this.setThrottle(0.15);
+        this.holdVerticalSpeed(-Math.max(0.3, 0.2 * height), 2.5);
         return s.onGround;
       }
       this.holdSpeed(APPROACH_SPEED);
