@@ -152,12 +152,17 @@ export function buildLiveLayout(documentRef, hostControls) {
   aside.prepend(section);
 
   ui.stick = stick;
+  // Redrawn only where a value changed: the bars are shown many times a
+  // second.
   ui.showControls = (v) => {
-    knob.setAttribute('cx', (v.aileron * 50).toFixed(1));
-    knob.setAttribute('cy', (v.elevator * 50).toFixed(1));
+    const cx = ((v.aileron ?? 0) * 50).toFixed(1), cy = ((v.elevator ?? 0) * 50).toFixed(1);
+    if (knob.getAttribute('cx') !== cx) knob.setAttribute('cx', cx);
+    if (knob.getAttribute('cy') !== cy) knob.setAttribute('cy', cy);
     for (const [name, row] of Object.entries(rows)) {
       const value = v[name] ?? 0;
-      row.box.dataset.value = value.toFixed(4);
+      const data = value.toFixed(4);
+      if (row.box.dataset.value === data) continue;
+      row.box.dataset.value = data;
       if (row.shown.className === 'knob') {
         row.shown.style.left = `${(value + 1) * 50}%`;
         row.value.textContent = value.toFixed(2);
