@@ -92,7 +92,8 @@ std::string StateMessage(const FlightRun& run, bool paused, double requested) {
     const VesselInFlight& v = run.vessel(i);
     const SampleSource source{v.sim, v.distance_m};
     nlohmann::json sample = {{"t_s", run.time_s()},
-                             {"throttle", v.sim.controls.throttle}};
+                             {"throttle", v.sim.controls.throttle},
+                             {"elevator_trim", v.sim.controls.elevator_trim}};
     for (const Column& c : SampleColumns())
       sample[c.name] = Number(c.read(source));
     nlohmann::json animations = nlohmann::json::array();
@@ -208,12 +209,20 @@ FlightResult FlyLive(const Scenario& scenario, const FlightOptions& options,
       continue;  // the run's unfinished outputs go with it
     }
     FlightResult result = run.Finish();
+    // Absolute, so that the page can link them (file://).
     nlohmann::json outputs = nlohmann::json::array();
+    const auto add = [&outputs](const std::string& path) {
+      if (path.empty()) return;
+      std::error_code error;
+      const std::filesystem::path absolute =
+          std::filesystem::absolute(path, error);
+      outputs.push_back(error ? path : absolute.lexically_normal().string());
+    };
     for (const VesselSummary& s : result.vessels) {
-      if (!s.csv_path.empty()) outputs.push_back(s.csv_path);
-      if (!s.plot_path.empty()) outputs.push_back(s.plot_path);
+      add(s.csv_path);
+      add(s.plot_path);
     }
-    if (!result.replay_path.empty()) outputs.push_back(result.replay_path);
+    add(result.replay_path);
     server.Send(nlohmann::json{{"type", "ended"}, {"outputs", outputs}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace));
     // Long enough for the pages to hear that the flight ended.

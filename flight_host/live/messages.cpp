@@ -90,8 +90,8 @@ PilotInput Read(const json& message) {
     return KeyInput{code.get<int>(), Bool(message, "down")};
   }
   if (type == "controls") {
-    OnlyFields(message,
-               {"elevator", "aileron", "rudder", "throttle", "brakes"});
+    OnlyFields(message, {"elevator", "aileron", "rudder", "throttle", "brakes",
+                         "elevator_trim"});
     ControlsInput controls;
     const auto read = [&message](const char* name, double low, double high,
                                  std::optional<double>& into) {
@@ -103,6 +103,7 @@ PilotInput Read(const json& message) {
     read("rudder", -1.0, 1.0, controls.rudder);
     read("throttle", 0.0, 1.0, controls.throttle);
     read("brakes", 0.0, 1.0, controls.brakes);
+    read("elevator_trim", -1.0, 1.0, controls.elevator_trim);
     if (message.size() == 1) throw Refusal{"'controls' sets no control"};
     return controls;
   }

@@ -9,9 +9,10 @@
 //       scan code 1..255. The page sends one "down" per press: the browser's
 //       auto-repeats of a held key are not sent.
 //   {"type":"controls","elevator":0.2,"aileron":0,"rudder":0,
-//    "throttle":0.8,"brakes":0}
-//       any non-empty subset; elevator, aileron, rudder -1..1 (positive noses
-//       up, rolls right, yaws right), throttle and brakes 0..1.
+//    "throttle":0.8,"brakes":0,"elevator_trim":0.3}
+//       any non-empty subset; elevator, aileron, rudder and elevator_trim
+//       -1..1 (positive noses up, rolls right, yaws right, noses up),
+//       throttle and brakes 0..1.
 //   {"type":"time_acceleration","value":10}    0.1..1000; the module may cap it
 //   {"type":"pause","paused":true}
 //   {"type":"end"}        ends the flight: the host writes its outputs
@@ -30,9 +31,9 @@
 //       "pilot", "timeline" or "module" (a module's cap); sample: t_s and the
 //       replay's sample columns (east_m, north_m, up_m, altitude_m, pitch_deg,
 //       ...) and the controls the host flies with (throttle, elevator, aileron,
-//       rudder, brakes); animations: each animation's state; meshes: the
-//       template name in each mesh slot. The pilot's controls act on the first
-//       vessel.
+//       rudder, brakes, elevator_trim); animations: each animation's state;
+//       meshes: the template name in each mesh slot. The pilot's controls act
+//       on the first vessel.
 //   {"type":"mark","vessel":..,"t":..,"kind":..,"label":..}
 //       vessel: its index or name; kind and label as the replay's marks
 //       ("sound" marks name the wave file; a "crash" mark, the figures of
@@ -62,8 +63,8 @@ struct KeyInput {
 };
 // The controls the page holds; unset ones keep their value.
 struct ControlsInput {
-  std::optional<double> elevator, aileron, rudder;  // -1..1
-  std::optional<double> throttle, brakes;           // 0..1
+  std::optional<double> elevator, aileron, rudder, elevator_trim;  // -1..1
+  std::optional<double> throttle, brakes;                          // 0..1
 };
 struct TimeAccelerationInput {
   double value = 1.0;

@@ -33,7 +33,7 @@ void PilotInputHandler::operator()(const ControlsInput& in) {
   const bool taking =
       moves(in.elevator, c.elevator) || moves(in.aileron, c.aileron) ||
       moves(in.rudder, c.rudder) || moves(in.throttle, c.throttle) ||
-      moves(in.brakes, c.brakes);
+      moves(in.brakes, c.brakes) || moves(in.elevator_trim, c.elevator_trim);
   const bool pilot_has_taken_over = run_.vessel(0).timeline.ended();
   if (!pilot_has_taken_over && !taking) return;
   if (!pilot_has_taken_over) run_.TakeControls(0);
@@ -42,6 +42,7 @@ void PilotInputHandler::operator()(const ControlsInput& in) {
   if (in.rudder) c.rudder = *in.rudder;
   if (in.throttle) c.throttle = *in.throttle;
   if (in.brakes) c.brakes = *in.brakes;
+  if (in.elevator_trim) c.elevator_trim = *in.elevator_trim;
 }
 
 // A request is the pilot's wish, made once: asked again while a module's

@@ -78,6 +78,7 @@ void Advance(SimulatedVessel& vessel, double dt) {
     if (t.in_main_group)
       t.level = std::clamp(vessel.controls.throttle, 0.0, 1.0);
   }
+  ShowControlSurfaces(vessel);
   for (int i = 0; i < substeps; ++i) Substep(vessel, h);
   vessel.added_forces.clear();
   UpdateReadings(vessel);

@@ -1,5 +1,7 @@
 #include "flight_host/physics/simulated_vessel.h"
 
+#include <algorithm>
+
 namespace flight_host {
 
 double Controls::Level(AIRCTRL_TYPE type) const {
@@ -15,6 +17,13 @@ double Controls::Level(AIRCTRL_TYPE type) const {
     default:
       return 0.0;
   }
+}
+
+double Controls::Deflection(AIRCTRL_TYPE type) const {
+  if (type == AIRCTRL_ELEVATOR) {
+    return std::clamp(elevator + kTrimTravel * elevator_trim, -1.0, 1.0);
+  }
+  return Level(type);
 }
 
 double SimulatedVessel::Mass() const {

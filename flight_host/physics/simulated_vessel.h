@@ -65,17 +65,25 @@ struct Thruster {
   bool in_main_group = false;
 };
 
+// How far full elevator trim turns the elevators, as a share of their
+// travel: the trim sets where they rest with the pilot's hands off, as a
+// trim tab does, besides the trim surface's own small force.
+constexpr double kTrimTravel = 0.5;
+
 // What the pilot (a scenario's timeline or its autopilot) commands.
 struct Controls {
   double throttle = 0.0;       // main thruster group, 0..1
   double elevator = 0.0;       // -1..1, positive noses up
   double aileron = 0.0;        // -1..1, positive rolls right
   double rudder = 0.0;         // -1..1, positive yaws right
-  double elevator_trim = 0.0;  // -1..1
+  double elevator_trim = 0.0;  // -1..1, positive noses up
   double brakes = 0.0;         // 0..1, on every touchdown point but the first
 
-  // The level of the control surfaces of `type`.
+  // The level of the control surfaces of `type`: what the pilot commands.
   double Level(AIRCTRL_TYPE type) const;
+  // How far the surfaces of `type` turn, -1..1: their level, and for the
+  // elevators the trim's share of their travel besides.
+  double Deflection(AIRCTRL_TYPE type) const;
 };
 
 // One animation component as the module defined it, copied from the

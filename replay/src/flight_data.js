@@ -61,6 +61,11 @@ export class VesselTrack {
     return Object.keys(this.parts).find((p) => this.parts[p]?.index === parent) ?? null;
   }
 
+  // The module's name: its file's, without folder and extension.
+  get moduleName() {
+    return String(this.module ?? '').split(/[\\/]/).pop().replace(/\.[^.]*$/, '');
+  }
+
   get start() { return this.times[0]; }
   get end() { return this.times[this.times.length - 1]; }
 
@@ -172,6 +177,13 @@ export class VesselTrack {
       if (m.index === index) name = m.name;
     }
     return name;
+  }
+
+  // What the view's label says at t: the vessel and its phase, or nothing
+  // when no phase has begun.
+  phaseLabel(t) {
+    const phase = this.phaseAt(t);
+    return phase ? `${this.name}: ${phase}` : '';
   }
 
   // The phase in force at t: the last phase mark at or before it.

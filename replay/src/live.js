@@ -10,6 +10,7 @@ import { CrashNotice } from './crash_notice.js';
 import { connect } from './live_connection.js';
 import { startFrames } from './live_frame.js';
 import { bindPilotInput } from './live_input.js';
+import { HeadsUp } from './hud.js';
 import { buildLiveLayout } from './live_layout.js';
 import { LiveSession } from './live_session.js';
 import { CockpitPanel } from './panel.js';
@@ -41,6 +42,7 @@ export function startLive(documentRef, settings) {
     vesselSelect: documentRef.getElementById('vessel'),
     cameraSelect: documentRef.getElementById('camera'),
     panel: new CockpitPanel(documentRef),
+    hud: new HeadsUp(documentRef, documentRef.getElementById('view')),
     controls: new PilotControls(),
     sounds: new LiveSounds(documentRef),
   });
@@ -71,6 +73,7 @@ export function startLive(documentRef, settings) {
     get moduleKeys() { return session.moduleKeys; },
     get scanCodes() { return session.scanCodes; },
     takeOver: () => session.send({ type: 'take_over' }),
+    get helpShown() { return !ui.help.hidden; },
   };
   documentRef.body.dataset.ready = 'true';
 }

@@ -36,6 +36,7 @@ export function bindPilotInput(session) {
     'zoom-in': () => session.scene?.mode === 'cockpit' && session.scene.cockpit.zoom(1),
     'zoom-out': () => session.scene?.mode === 'cockpit' && session.scene.cockpit.zoom(-1),
     mute: () => setMuted(!sounds.muted),
+    help: () => ui.toggleHelp(),
   };
   const command = (name) => {
     if (commands[name]) commands[name]();
@@ -51,11 +52,16 @@ export function bindPilotInput(session) {
   ui.mute.addEventListener('click', () => commands.mute());
 
   // The keyboard: every key the host knows goes to it (the module sees it
-  // first); the host controls also move the page's controls.
+  // first); the host controls also move the page's controls. A watcher's
+  // flight keys get a word on the page instead.
   const typing = (event) => event.target instanceof HTMLSelectElement
     || event.target instanceof HTMLInputElement;
   documentRef.addEventListener('keydown', (event) => {
     if (typing(event) || event.metaKey || event.altKey) return;
+    if (event.code === 'Escape' && !ui.help.hidden) {
+      ui.toggleHelp(false);
+      return;
+    }
     const control = hostControlFor(event.code, event.ctrlKey);
     const scan = session.scanCodes[event.code];
     const moduleKey = scan !== undefined && session.moduleKeys.some((k) => k.code === scan);
@@ -63,19 +69,23 @@ export function bindPilotInput(session) {
     if (control || moduleKey) event.preventDefault();
     // One key message per press: a held key's repeats are not new presses.
     if (event.repeat) return;
+    if (!session.flying && (moduleKey || (control && !control.anyone))) {
+      if (session.role === 'watcher') session.notice('You watch: Take over to fly');
+      return;
+    }
     if (session.flying && scan !== undefined) session.send({ type: 'key', code: scan, down: true });
     if (moduleKey) return;
-    controls.held.add(event.code);
+    if (session.flying) controls.keyDown(event.code, event.timeStamp);
     if (control?.command) command(control.command);
   });
   documentRef.addEventListener('keyup', (event) => {
-    controls.held.delete(event.code);
+    controls.keyUp(event.code, event.timeStamp);
     const scan = session.scanCodes[event.code];
     if (session.flying && scan !== undefined && !typing(event)) {
       session.send({ type: 'key', code: scan, down: false });
     }
   });
-  window.addEventListener('blur', () => controls.held.clear());
+  window.addEventListener('blur', () => controls.allKeysUp(performance.now()));
 
   // The mouse stick: drag the knob; let go and it centres.
   const moveStick = (event) => {

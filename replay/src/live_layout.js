@@ -1,7 +1,10 @@
 // What the live page adds to the replay page's layout: the pilot's bar in
 // place of the time line (role, take over, pause, end, restart, time
 // acceleration, sound), the controls the pilot holds (the stick doubles as
-// the mouse stick), the key card and the status line.
+// the mouse stick) and the trim, the key card under them (in view at
+// 1280×800 without scrolling), the help of every key, the status line and
+// the dialog of the ended flight's files.
+import { keyName } from './controls.js';
 
 const STYLE = `
   footer.live { display: flex; align-items: center; gap: 12px; }
@@ -28,12 +31,28 @@ const STYLE = `
   .live-bar .knob { position: absolute; top: -3px; bottom: -3px; width: 3px; margin-left: -1px;
     background: var(--accent); }
   .live-bar .centre { position: absolute; top: 0; bottom: 0; left: 50%; width: 1px; background: var(--edge); }
-  table.key-card { width: 100%; border-collapse: collapse; font-size: 12px; }
-  table.key-card td { padding: 1px 4px; }
-  table.key-card td:first-child { color: var(--accent); white-space: nowrap; }
-  table.key-card tr.module td:first-child { color: var(--good); }
-  #live-ended { position: fixed; inset: 25% 25% auto; padding: 16px; background: var(--panel);
-    border: 1px solid var(--accent); border-radius: 6px; }
+  .key-card { column-count: 2; column-gap: 10px; font-size: 12px; line-height: 1.3; }
+  .key-card .key-row { break-inside: avoid; display: flex; gap: 6px; }
+  .key-card .key { color: var(--accent); white-space: nowrap; min-width: 58px; }
+  .key-card .module .key { color: var(--good); }
+  #hud { position: absolute; left: 50%; top: 8px; transform: translateX(-50%); display: flex;
+    flex-wrap: wrap; justify-content: center; gap: 4px 14px; max-width: calc(100% - 260px);
+    padding: 3px 10px; border-radius: 4px; background: #0b0d10a0; font: 600 13px/1.4 ui-monospace,
+    "DejaVu Sans Mono", monospace; font-variant-numeric: tabular-nums; color: #9cf59c;
+    text-shadow: 0 1px 2px #000; pointer-events: none; white-space: nowrap; }
+  #hud-runway { color: var(--accent); }
+  .live-overlay { position: fixed; padding: 16px; background: var(--panel);
+    border: 1px solid var(--accent); border-radius: 6px; z-index: 10; }
+  .live-overlay .close { position: absolute; right: 10px; top: 10px; }
+  #live-ended { inset: 25% 25% auto; }
+  #live-outputs a { color: var(--accent); word-break: break-all; }
+  #live-help { inset: 6% 12% auto; max-height: 88%; overflow-y: auto; }
+  #live-help table { border-collapse: collapse; width: 100%; }
+  #live-help td { padding: 2px 8px; vertical-align: top; }
+  #live-help td:first-child { color: var(--accent); white-space: nowrap; }
+  #live-help td:last-child { color: var(--dim); }
+  #live-help tr.module td:first-child { color: var(--good); }
+  #live-help p { color: var(--dim); margin: 8px 0 0; }
 `;
 
 const SVG = 'http://www.w3.org/2000/svg';
@@ -49,6 +68,14 @@ function element(documentRef, tag, attributes = {}, text = '') {
   for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
   if (text) e.textContent = text;
   return e;
+}
+
+// A path on the host's machine as a file:// address: each part
+// percent-encoded, so that '#', '?' and spaces stay part of the path.
+export function fileUrl(path) {
+  const parts = path.replace(/\\/g, '/').split('/').map(encodeURIComponent);
+  const joined = parts.join('/').replace(/^([A-Za-z])%3A/, '$1:');
+  return `file://${joined.startsWith('/') ? '' : '/'}${joined}`;
 }
 
 export function buildLiveLayout(documentRef, hostControls) {
@@ -114,6 +141,7 @@ export function buildLiveLayout(documentRef, hostControls) {
   };
   const rows = {
     elevator: bar('live-elevator', 'elevator', true),
+    elevator_trim: bar('live-trim', 'trim', true),
     aileron: bar('live-aileron', 'aileron', true),
     rudder: bar('live-rudder', 'rudder', true),
     throttle: bar('live-throttle', 'throttle', false),
@@ -124,12 +152,17 @@ export function buildLiveLayout(documentRef, hostControls) {
   aside.prepend(section);
 
   ui.stick = stick;
+  // Redrawn only where a value changed: the bars are shown many times a
+  // second.
   ui.showControls = (v) => {
-    knob.setAttribute('cx', (v.aileron * 50).toFixed(1));
-    knob.setAttribute('cy', (v.elevator * 50).toFixed(1));
+    const cx = ((v.aileron ?? 0) * 50).toFixed(1), cy = ((v.elevator ?? 0) * 50).toFixed(1);
+    if (knob.getAttribute('cx') !== cx) knob.setAttribute('cx', cx);
+    if (knob.getAttribute('cy') !== cy) knob.setAttribute('cy', cy);
     for (const [name, row] of Object.entries(rows)) {
-      const value = v[name];
-      row.box.dataset.value = value.toFixed(4);
+      const value = v[name] ?? 0;
+      const data = value.toFixed(4);
+      if (row.box.dataset.value === data) continue;
+      row.box.dataset.value = data;
       if (row.shown.className === 'knob') {
         row.shown.style.left = `${(value + 1) * 50}%`;
         row.value.textContent = value.toFixed(2);
@@ -140,31 +173,72 @@ export function buildLiveLayout(documentRef, hostControls) {
     }
   };
 
-  // The key card, from the tables the page flies by.
-  aside.appendChild(element(documentRef, 'h2', {}, 'Keys'));
-  const card = element(documentRef, 'table', { class: 'key-card', id: 'key-card' });
+  // The key card, from the tables the page flies by, right under the
+  // controls: the module's own keys first (they come with the flight).
+  const cardSection = element(documentRef, 'section', { id: 'live-keys' });
+  cardSection.appendChild(element(documentRef, 'h2', {}, 'Keys · ? for help'));
+  const card = element(documentRef, 'div', { class: 'key-card', id: 'key-card' });
+  const keyRow = (key, what, module) => {
+    const row = element(documentRef, 'div', { class: module ? 'key-row module' : 'key-row' });
+    row.append(element(documentRef, 'span', { class: 'key' }, key), element(documentRef, 'span', {}, what));
+    return row;
+  };
+  for (const c of hostControls) card.appendChild(keyRow(c.label, c.what, false));
+  cardSection.appendChild(card);
+  section.after(cardSection);
+
+  // The help: every key, its notes, the mouse and the gamepad. ? or Escape
+  // closes it.
+  ui.help = element(documentRef, 'div', { id: 'live-help', class: 'live-overlay', role: 'dialog' });
+  ui.help.hidden = true;
+  const helpClose = element(documentRef, 'button', { class: 'close', title: '? or Escape' }, 'Close');
+  helpClose.addEventListener('click', () => { ui.help.hidden = true; });
+  ui.help.append(helpClose, element(documentRef, 'h2', {}, 'Flying the aircraft from this page'));
+  const helpTable = element(documentRef, 'table');
+  const helpRow = (keys, what, note, module) => {
+    const row = element(documentRef, 'tr', module ? { class: 'module' } : {});
+    row.append(element(documentRef, 'td', {}, keys), element(documentRef, 'td', {}, what),
+      element(documentRef, 'td', {}, note));
+    return row;
+  };
   for (const c of hostControls) {
-    const row = element(documentRef, 'tr');
-    row.append(element(documentRef, 'td', {}, c.label), element(documentRef, 'td', {}, c.what));
-    card.appendChild(row);
+    const keys = [...c.keys.map(keyName), ...(c.ctrlKeys ?? []).map((k) => `Ctrl ${keyName(k)}`)];
+    helpTable.appendChild(helpRow(keys.join(', '), c.what, c.note ?? (c.spring ? 'centres when let go' : '')));
   }
-  aside.appendChild(card);
-  // The module's own keys head the card; they come with the flight.
+  ui.help.appendChild(helpTable);
+  for (const text of [
+    'The mouse: drag the stick under Pilot\'s controls; it centres when let go. Orbit camera: drag to turn, '
+      + 'wheel to zoom. Cockpit: drag to look round.',
+    'A gamepad: left stick pitch and roll, right stick rudder, triggers throttle, A brakes, d-pad up and down '
+      + 'trim nose down and up.',
+    'Trimmed for level flight (about 0.5 nose up at 80 m/s) she flies on with the keys let go.',
+  ]) ui.help.appendChild(element(documentRef, 'p', {}, text));
+  documentRef.body.appendChild(ui.help);
+  ui.toggleHelp = (shown = ui.help.hidden) => { ui.help.hidden = !shown; };
+
   ui.showModuleKeys = (keys) => {
-    for (const row of card.querySelectorAll('tr.module')) row.remove();
-    const rows = keys.map((k) => {
-      const row = element(documentRef, 'tr', { class: 'module' });
-      row.append(element(documentRef, 'td', {}, k.label), element(documentRef, 'td', {}, `${k.what} (the aircraft)`));
-      return row;
-    });
-    card.prepend(...rows);
+    for (const row of card.querySelectorAll('.module')) row.remove();
+    for (const row of helpTable.querySelectorAll('tr.module')) row.remove();
+    card.prepend(...keys.map((k) => keyRow(k.label, `${k.what} (the aircraft)`, true)));
+    helpTable.prepend(...keys.map((k) => helpRow(k.label, k.what, 'the aircraft\'s own key', true)));
   };
 
-  ui.ended = element(documentRef, 'div', { id: 'live-ended' });
+  // The ended flight's files: paths on the host's machine, as file:// links.
+  ui.ended = element(documentRef, 'div', { id: 'live-ended', class: 'live-overlay', role: 'dialog' });
   ui.ended.hidden = true;
-  ui.ended.appendChild(element(documentRef, 'h2', {}, 'The flight has ended'));
+  const endedClose = element(documentRef, 'button', { class: 'close', id: 'live-ended-close' }, 'Close');
+  endedClose.addEventListener('click', () => { ui.ended.hidden = true; });
+  ui.ended.append(endedClose, element(documentRef, 'h2', {}, 'The flight has ended'));
   ui.outputs = element(documentRef, 'ul', { id: 'live-outputs' });
   ui.ended.appendChild(ui.outputs);
   documentRef.body.appendChild(ui.ended);
+  ui.showOutputs = (paths) => {
+    ui.outputs.replaceChildren(...paths.map((path) => {
+      const item = element(documentRef, 'li');
+      item.appendChild(element(documentRef, 'a', { href: fileUrl(path) }, path));
+      return item;
+    }));
+    ui.ended.hidden = false;
+  };
   return ui;
 }

@@ -76,6 +76,12 @@ export class LiveSession {
     if (kind === 'error') this.statusTimer = setTimeout(() => this.showStatus(), 4000);
   }
 
+  // A word for a moment, then the status again.
+  notice(text) {
+    this.say(text, 'warn');
+    this.statusTimer = setTimeout(() => this.showStatus(), 3000);
+  }
+
   showStatus() {
     if (this.ended) return this.say('Flight ended', 'ended');
     if (!this.connected) return this.say(this.notConnected ?? 'Not connected to the flight', 'error');
@@ -100,7 +106,8 @@ export class LiveSession {
     this.vesselSelect.value = String(index);
     const track = this.tracks[index];
     if (!track) return;
-    this.facts.textContent = `${track.module}, version ${track.moduleVersion} · live`;
+    this.facts.textContent = `${track.moduleName}, version ${track.moduleVersion} · live`;
+    this.facts.title = track.module;
     this.scene?.follow(index);
     this.panel.show(track);
     this.showModuleKeys();
@@ -140,8 +147,13 @@ export class LiveSession {
     this.definitions = vessels;
     this.world = message.world ?? null;
     this.scanCodes = message.scan_codes ?? {};
+    this.hud.setWorld(this.world);
     if (message.title) this.documentRef.getElementById('title').textContent = message.title;
     if (same && this.tracks.length > 0) {
+      // The host flies the flight again from its start: the pilot's controls
+      // start from what the host has again, hands off until one is moved.
+      this.controls.release();
+      this.adopting = this.role === 'pilot';
       for (const track of this.tracks) track.reset();
       this.panel.show(this.tracks[this.followed]);
       this.showModuleKeys();
@@ -217,12 +229,7 @@ export class LiveSession {
 
   takeEnded(message) {
     this.ended = message;
-    this.ui.ended.hidden = false;
-    this.ui.outputs.replaceChildren(...(message.outputs || []).map((path) => {
-      const item = this.documentRef.createElement('li');
-      item.textContent = path;
-      return item;
-    }));
+    this.ui.showOutputs((message.outputs || []).filter((path) => typeof path === 'string'));
     this.showRole();
   }
 }

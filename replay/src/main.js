@@ -24,7 +24,7 @@ function start() {
   const draw = (t) => {
     const track = tracks[followed];
     panel.update(t, track.stateAt(t));
-    phase.textContent = `${track.name}: ${track.phaseAt(t) || '-'}`;
+    phase.textContent = track.phaseLabel(t);
     scene.render(t);
   };
   const playback = new Playback(document, draw);
@@ -32,7 +32,8 @@ function start() {
   const follow = (index) => {
     followed = index;
     const track = tracks[index];
-    facts.textContent = `${track.module}, version ${track.moduleVersion} · ${track.end.toFixed(0)} s flown`;
+    facts.textContent = `${track.moduleName}, version ${track.moduleVersion} · ${track.end.toFixed(0)} s flown`;
+    facts.title = track.module;
     scene.follow(index);
     panel.show(track, index === flight.focus ? null : tracks[flight.focus].name);
     playback.load(track);

@@ -17,7 +17,10 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, until } from './browser.mjs';
-import { HOST_CONTROLS, PilotControls, nextTimeStep } from '../src/controls.js';
+import { HOST_CONTROLS, PilotControls, groundRudderReach, nextTimeStep } from '../src/controls.js';
+import { VesselTrack } from '../src/flight_data.js';
+import { centrelineText, runwayAhead } from '../src/hud.js';
+import { fileUrl } from '../src/live_layout.js';
 import { LiveTrack } from '../src/live_track.js';
 
 const flightHost = process.env.FLIGHT_HOST;
@@ -139,48 +142,165 @@ test('a live track keeps a sample a tenth of a second and always the latest stat
 });
 
 test('hands off, the controls follow the host and send nothing, until one is moved', () => {
-  const flown = { elevator: 0.12, aileron: -0.05, rudder: 0, throttle: 0.6, brakes: 0 };
+  const flown = { elevator: 0.12, aileron: -0.05, rudder: 0, throttle: 0.6, brakes: 0, elevator_trim: 0.3 };
   const moves = [
-    ['a held stick key', (c) => c.held.add('ArrowLeft')],
-    ['a held throttle key', (c) => c.held.add('PageDown')],
+    ['a held stick key', (c) => c.keyDown('ArrowLeft', 500)],
+    ['a held throttle key', (c) => c.keyDown('PageDown', 500)],
+    ['a held trim key', (c) => c.keyDown('Delete', 500)],
     ['a throttle command', (c) => c.command('throttle-full')],
     ['the mouse stick', (c) => { c.stick = [0.2, 0]; }],
     ['a gamepad', (c, pads) => pads.push({ connected: true, axes: [0, 0, 0.5, 0], buttons: [] })],
+    ['a gamepad\'s trim button', (c, pads) => pads.push({ connected: true, axes: [0, 0, 0, 0],
+      buttons: Object.assign([], { 13: { value: 1 } }) })],
   ];
   for (const [what, move] of moves) {
     const controls = new PilotControls();
     controls.adopt(flown);
-    controls.held.add('KeyT');  // not a control
-    controls.tick(0.5, [{ connected: true, axes: [0.03, 0, 0, 0], buttons: [] }]);
+    controls.tick(0);
+    controls.keyDown('KeyT', 0);  // not a control
+    controls.tick(500, [{ connected: true, axes: [0.03, 0, 0, 0], buttons: [] }]);
     assert.deepEqual(controls.values, flown, `${what}: no spring while hands off`);
     assert.equal(controls.message(), null);
     const pads = [];
     move(controls, pads);
-    controls.tick(0.1, pads);
+    controls.tick(600, pads);
     assert.equal(controls.message()?.type, 'controls', what);
-    controls.adopt({ throttle: 0 });
+    controls.adopt({ throttle: 0, elevator_trim: -1 });
     assert.notEqual(controls.values.throttle, 0, `${what}: the pilot's, not the host's`);
+    assert.notEqual(controls.values.elevator_trim, -1, `${what}: the pilot's trim, not the host's`);
+    // Hands off again (the host flying from the start): the host's again.
+    controls.release();
+    controls.adopt({ throttle: 0, elevator_trim: 0 });
+    assert.deepEqual([controls.values.throttle, controls.values.elevator_trim], [0, 0], what);
+    assert.equal(controls.message(), null, what);
   }
 });
 
-test('held keys move the controls at their rates; the stick centres, the throttle stays', () => {
+test('held keys move the controls at their rates; the stick centres, the throttle and the trim stay', () => {
   const controls = new PilotControls();
-  controls.held.add('ArrowDown');
-  controls.held.add('PageUp');
-  controls.tick(0.2);
+  controls.tick(0);
+  for (const key of ['ArrowDown', 'PageUp', 'Delete']) controls.keyDown(key, 0);
+  controls.tick(200);
   assert.ok(Math.abs(controls.values.elevator - 0.3) < 1e-9);
   assert.ok(Math.abs(controls.values.throttle - 0.08) < 1e-9);
-  assert.deepEqual(controls.message(), { type: 'controls', elevator: 0.3, aileron: 0, rudder: 0, throttle: 0.08, brakes: 0 });
+  assert.ok(Math.abs(controls.values.elevator_trim - 0.05) < 1e-9);
+  assert.deepEqual(controls.message(),
+    { type: 'controls', elevator: 0.3, aileron: 0, rudder: 0, throttle: 0.08, brakes: 0, elevator_trim: 0.05 });
   assert.equal(controls.message(), null, 'nothing moved since');
-  controls.held.clear();
-  controls.tick(1);
+  controls.allKeysUp(200);
+  controls.tick(1200);
   assert.equal(controls.values.elevator, 0);
   assert.ok(Math.abs(controls.values.throttle - 0.08) < 1e-9);
+  assert.ok(Math.abs(controls.values.elevator_trim - 0.05) < 1e-9);
   // A gamepad stick off centre wins; within its dead zone it leaves the keys be.
-  controls.tick(0.1, [{ connected: true, axes: [0.5, 0.02, 0, 0], buttons: [] }]);
+  controls.tick(1300, [{ connected: true, axes: [0.5, 0.02, 0, 0], buttons: [] }]);
   assert.deepEqual([controls.values.aileron, controls.values.elevator], [0.5, 0]);
   assert.deepEqual([nextTimeStep(1, 1), nextTimeStep(10, 1), nextTimeStep(100, 1), nextTimeStep(3, -1), nextTimeStep(1, -1)],
     [2, 100, 100, 2, 1]);
+});
+
+test('held keys count by the real time they were down, whatever the frame rate', () => {
+  for (const fps of [60, 5, 2]) {
+    const frame = 1000 / fps;
+    const controls = new PilotControls();
+    controls.tick(0);
+    // Pressed between frames and held 400 ms; quick taps between two frames
+    // count too.
+    for (const key of ['PageUp', 'Delete']) {
+      controls.keyDown(key, 30);
+      controls.keyUp(key, 430);
+    }
+    for (const at of [600, 640]) {
+      controls.keyDown('Insert', at);
+      controls.keyUp('Insert', at + 20);
+    }
+    for (let t = frame; t <= 3000 + 1e-6; t += frame) controls.tick(t);
+    const v = controls.values;
+    assert.ok(Math.abs(v.throttle - 0.4 * 0.4) < 1e-9, `${fps} fps: throttle ${v.throttle}`);
+    assert.ok(Math.abs(v.elevator_trim - 0.25 * (0.4 - 0.04)) < 1e-9, `${fps} fps: trim ${v.elevator_trim}`);
+    // A spring control held from one frame to another has its full
+    // deflection at the second.
+    const stick = new PilotControls();
+    stick.tick(0);
+    stick.keyDown('ArrowDown', 0);
+    stick.keyUp('ArrowDown', 400);
+    for (let t = frame; t < 400; t += frame) stick.tick(t);
+    stick.tick(400);
+    assert.ok(Math.abs(stick.values.elevator - 0.6) < 1e-9, `${fps} fps: elevator ${stick.values.elevator}`);
+  }
+});
+
+test('on the ground the rudder reaches less the faster she rolls, keys and gamepad alike', () => {
+  const ground = (airspeed) => ({ onGround: true, airspeed });
+  for (const [airspeed, reach] of [[0, 1], [0.3, 1], [10, 0.05], [30, 0.5 / 30], [50, 0.01]]) {
+    assert.ok(Math.abs(groundRudderReach(airspeed) - reach) < 1e-12, `at ${airspeed} m/s`);
+    const controls = new PilotControls();
+    controls.tick(0);
+    controls.keyDown('KeyZ', 0);
+    controls.tick(100, [], ground(airspeed));
+    // A gentle ramp: a tap moves it a little of its reach.
+    assert.ok(Math.abs(controls.values.rudder + Math.min(reach, reach / 0.6 * 0.1)) < 1e-9, `${airspeed} m/s, 100 ms`);
+    controls.tick(2000, [], ground(airspeed));
+    assert.ok(Math.abs(controls.values.rudder + reach) < 1e-9, `${airspeed} m/s held`);
+    const pad = new PilotControls();
+    pad.tick(0);
+    pad.tick(100, [{ connected: true, axes: [0, 0, 1, 0], buttons: [] }], ground(airspeed));
+    assert.ok(Math.abs(pad.values.rudder - reach) < 1e-9, `${airspeed} m/s, gamepad`);
+  }
+  // In the air, the whole rudder; back on the ground, within the reach at once.
+  const controls = new PilotControls();
+  controls.tick(0);
+  controls.keyDown('KeyX', 0);
+  controls.tick(1000, [], { onGround: false, airspeed: 40 });
+  assert.equal(controls.values.rudder, 1);
+  controls.tick(1020, [], ground(40));
+  assert.ok(Math.abs(controls.values.rudder - 0.5 / 40) < 1e-12);
+});
+
+test('the runway ahead: approaching it, rolling along it, and none behind, across or aside', () => {
+  const runway = { airfield: 'Home', name: '09', threshold_east_m: 100, threshold_north_m: 50,
+    heading_deg: 90, length_m: 2400, width_m: 30 };
+  const cases = [
+    ['3 km before it, 100 m north', { east: -2900, north: 150, heading: 90 },
+      { name: 'Home 09', toThreshold: 3000, remaining: 2400, right: -100 }],
+    ['turning onto it, 40° off its heading', { east: -900, north: 50, heading: 130 },
+      { name: 'Home 09', toThreshold: 1000, remaining: 2400, right: 0 }],
+    ['on it, 3 m right of the centreline', { east: 1100, north: 47, heading: 92 },
+      { name: 'Home 09', toThreshold: -1000, remaining: 1400, right: 3 }],
+    ['flying the other way', { east: -2900, north: 50, heading: 270 }, null],
+    ['crossing it', { east: -900, north: 50, heading: 180 }, null],
+    ['well aside its extended centreline', { east: -2900, north: 2050, heading: 90 }, null],
+    ['past its end', { east: 2600, north: 50, heading: 90 }, null],
+    ['beside it on the grass', { east: 1100, north: 100, heading: 90 }, null],
+    ['too far out', { east: -25000, north: 50, heading: 90 }, null],
+  ];
+  for (const [what, at, expected] of cases) {
+    const found = runwayAhead([runway], at);
+    if (expected === null) {
+      assert.equal(found, null, what);
+      continue;
+    }
+    assert.equal(found?.name, expected.name, what);
+    for (const key of ['toThreshold', 'remaining', 'right']) {
+      assert.ok(Math.abs(found[key] - expected[key]) < 1e-6, `${what}: ${key} ${found[key]}`);
+    }
+  }
+  assert.deepEqual([centrelineText(-100), centrelineText(3.04), centrelineText(0.2)],
+    ['centreline 100 m right', 'centreline 3.0 m left', 'on the centreline']);
+});
+
+test('the ended flight\'s files as file:// addresses, and the module\'s name from its path', () => {
+  for (const [path, url] of [['/tmp/out/live.csv', 'file:///tmp/out/live.csv'],
+    ['/tmp/a b/#1?.csv', 'file:///tmp/a%20b/%231%3F.csv'],
+    ['C:\\flights\\x y.csv', 'file:///C:/flights/x%20y.csv']]) {
+    assert.equal(fileUrl(path), url);
+  }
+  for (const [module, name] of [['build/modules/Zelvar.so', 'Zelvar'], ['C:\\Orbiter\\Modules\\Zelvar1024.dll', 'Zelvar1024'],
+    ['Zelvar', 'Zelvar']]) {
+    const track = new VesselTrack({ name: 'v', module, module_version: 1, animations: [],
+      samples: { t_s: [0] }, animation_states: [], marks: [] });
+    assert.equal(track.moduleName, name);
+  }
 });
 
 describe('the pilot', () => {
@@ -194,8 +314,50 @@ describe('the pilot', () => {
     assert.deepEqual(await page.evaluate(() => window.live.vessels), ['Zelvar']);
     assert.equal(await page.$eval('#live-role', (e) => e.textContent), 'You fly');
     assert.equal(await page.$eval('#live-take-over', (e) => e.hidden), true);
-    assert.ok(await page.$eval('#key-card', (e) => e.rows.length) >= HOST_CONTROLS.length + 3);
+    assert.ok((await page.$$('#key-card .key-row')).length >= HOST_CONTROLS.length + 3);
     assert.deepEqual(problems, []);
+  });
+
+  test('names the module and its version, not its file, and labels the view only with a phase', async () => {
+    const { page } = session;
+    assert.match(await page.$eval('#facts', (e) => e.textContent), /^Zelvar, version \d+ · live$/);
+    // The flight has no phases: no "Zelvar: -".
+    assert.equal(await page.$eval('#phase', (e) => e.textContent), '');
+  });
+
+  test('at 1280×800 the key card is in view without scrolling; ? shows every key, Escape hides it', async () => {
+    const { page } = session;
+    await page.setViewport({ width: 1280, height: 800 });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const seen = await page.evaluate(() => {
+      const aside = document.querySelector('aside');
+      const box = aside.getBoundingClientRect();
+      const rows = [...document.querySelectorAll('#key-card .key-row')].map((r) => r.getBoundingClientRect());
+      return { scrolled: aside.scrollTop, rows: rows.length,
+        inView: rows.filter((r) => r.top >= box.top && r.bottom <= Math.min(box.bottom, innerHeight)).length };
+    });
+    assert.equal(seen.scrolled, 0);
+    assert.equal(seen.inView, seen.rows, `${seen.rows - seen.inView} of the key card's rows out of view`);
+    await page.keyboard.press('Slash');
+    await until('the help shows', () => page.evaluate(() => window.live.helpShown));
+    const help = await page.$eval('#live-help', (e) => e.textContent);
+    for (const words of ['num 0', 'trim nose up', 'Ctrl =/+', 'gear', 'gamepad']) {
+      assert.ok(help.includes(words), `the help says "${words}"`);
+    }
+    await page.keyboard.press('Escape');
+    await until('the help hides', () => page.evaluate(() => !window.live.helpShown));
+    await page.setViewport({ width: 1400, height: 860 });
+  });
+
+  test('shows the flight state in the heads-up strip', async () => {
+    const { page } = session;
+    await until('the strip shows the state', () => page.evaluate(() => {
+      const sample = window.live.state.vessels[0].sample;
+      const shown = (id) => Number(document.getElementById(id).dataset.value);
+      return Math.abs(shown('hud-airspeed') - sample.airspeed_mps) < 0.5
+        && Math.abs(shown('hud-heading') - sample.heading_deg) < 0.5
+        && document.getElementById('hud-altitude').textContent === `${sample.altitude_m.toFixed(0)} m`;
+    }));
   });
 
   test('knows the module\'s keys and the host\'s key codes from the flight; no host control takes a module key', async () => {
@@ -203,7 +365,7 @@ describe('the pilot', () => {
     const { moduleKeys, scanCodes } = await page.evaluate(
       () => ({ moduleKeys: window.live.moduleKeys, scanCodes: window.live.scanCodes }));
     assert.deepEqual(moduleKeys.map((k) => [k.code, k.label]), [[0x0B, '0'], [0x22, 'G'], [0x24, 'J']]);
-    assert.deepEqual(await page.$$eval('#key-card tr.module td:first-child', (cells) => cells.map((c) => c.textContent)),
+    assert.deepEqual(await page.$$eval('#key-card .module .key', (cells) => cells.map((c) => c.textContent)),
       ['0', 'G', 'J']);
     const moduleCodes = new Set(moduleKeys.map((k) => k.code));
     for (const c of HOST_CONTROLS) {
@@ -288,6 +450,45 @@ describe('the pilot', () => {
     assert.equal(await page.$eval('#live-time-asked', (e) => e.textContent), '');
   });
 
+  test('the trim keys move the trim, which stays where it is set, and the host gets it', async () => {
+    const { page } = session;
+    const before = server.inputs.length;
+    const trim = () => page.$eval('#live-trim', (e) => Number(e.dataset.value));
+    await page.keyboard.down('Delete');
+    await until('the trim moves nose up', async () => (await trim()) > 0.1);
+    await page.keyboard.up('Delete');
+    // The frame after the release counts the hold to its end.
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const set = await trim();
+    await until('the host has it', () => inputsSince(before, 'controls').some((c) => Math.abs(c.elevator_trim - set) < 1e-3));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await trim(), set, 'the trim holds');
+    assert.match(await page.$eval('#hud-trim', (e) => e.textContent), /^trim 0\.\d\d nose up$/);
+    await page.keyboard.down('Insert');
+    await until('the trim moves nose down', async () => (await trim()) < 0);
+    await page.keyboard.up('Insert');
+    await until('the host has it', () => inputsSince(before, 'controls').some((c) => c.elevator_trim < 0));
+  });
+
+  test('Restart starts the page\'s controls again from what the host has', async () => {
+    const { page } = session;
+    const hostThrottle = () => page.evaluate(() => window.live.state.vessels[0].sample.throttle);
+    await page.keyboard.press('Home');
+    await until('the host flies full throttle', async () => (await hostThrottle()) === 1);
+    await page.click('#live-restart');
+    await until('the page shows the host\'s throttle, cut',
+      () => page.$eval('#live-throttle', (e) => Number(e.dataset.value) === 0));
+    assert.deepEqual(await page.evaluate(() => window.live.controls),
+      { elevator: 0, aileron: 0, rudder: 0, throttle: 0, brakes: 0, elevator_trim: 0 });
+    const before = server.inputs.length;
+    await page.keyboard.down('PageUp');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await page.keyboard.up('PageUp');
+    await until('the host has some throttle', async () => (await hostThrottle()) > 0);
+    const sent = inputsSince(before, 'controls').map((c) => c.throttle);
+    assert.ok(sent.length > 0 && sent.every((t) => t > 0 && t < 0.5), `throttles sent: ${sent}`);
+  });
+
   test('pauses and resumes with P and with the button', async () => {
     const { page } = session;
     await page.keyboard.press('p');
@@ -359,6 +560,9 @@ describe('the pilot', () => {
       writeFileSync(join(out, 'live-watcher.png'), await page.screenshot());
       const before = server.inputs.length;
       await page.keyboard.press('g');
+      // The page answers a watcher's flight keys with a word.
+      await until('the watcher is told how to fly',
+        () => page.$eval('#live-status', (e) => e.textContent === 'You watch: Take over to fly'));
       await page.keyboard.down('PageUp');
       await new Promise((resolve) => setTimeout(resolve, 300));
       await page.keyboard.up('PageUp');

@@ -24,6 +24,7 @@ const prefix = join(out, 'live');
 
 const CANOPY = 16;  // the canopy's animation
 const GEAR = 1;
+const ELEVATOR = 3;  // the elevator's and the stick's, which the host turns
 const FRAME_RATE = 60;  // the live flight's frames a second
 const ROW_S = 0.1;  // its telemetry's period in flight time
 
@@ -226,8 +227,13 @@ describe('a live flight of the Zelvar', () => {
     seen.end = (await zelvar(page)).t;
     await page.click('#live-end');
     await until('the page shows the outputs', () => page.$eval('#live-ended', (e) => !e.hidden));
-    const outputs = await page.$$eval('#live-outputs li', (items) => items.map((i) => i.textContent));
+    const links = await page.$$eval('#live-outputs a', (items) => items.map((a) => [a.textContent, a.href]));
+    const outputs = links.map(([path]) => path);
     assert.deepEqual(outputs, [`${prefix}.csv`, `${prefix}.png`, `${prefix}.html`]);
+    for (const [path, href] of links) assert.equal(decodeURIComponent(new URL(href).pathname), path);
+    assert.ok(links.every(([, href]) => href.startsWith('file:///')));
+    await page.click('#live-ended-close');
+    assert.equal(await page.$eval('#live-ended', (e) => e.hidden), true);
     assert.equal(await page.$eval('#live-end', (e) => e.disabled), true);
     assert.deepEqual(await until('the host exits', () => host.exit, 30000), { code: 0, signal: null });
     for (const path of outputs) assert.ok(existsSync(path) && statSync(path).size > 0, `${path} written`);
@@ -257,6 +263,58 @@ describe('a live flight of the Zelvar', () => {
     assert.ok(long.length <= 1 && long.every((s) => s <= ROW_S + 100 / FRAME_RATE + 1e-3),
       `steps of ${long} s`);
     assert.ok(rows[rows.length - 1].t_s >= seen.end, 'rows to the end of the flight');
+  });
+});
+
+describe('trim, and Restart', () => {
+  let flight, session;
+  before(async () => {
+    flight = startHost(['--out', join(out, 'trim'), '--no-plot', '--no-replay']);
+    session = await openPage(await flight.url);
+  });
+  after(async () => {
+    await session?.page.close();
+    flight?.child.kill();
+    await flight?.exited;
+  });
+
+  test('the trim keys reach the module\'s elevator animation through the host\'s trim', async () => {
+    const { page } = session;
+    await page.keyboard.down('Delete');
+    await until('trimmed nose up', async () => (await zelvar(page)).elevator_trim > 0.2);
+    await page.keyboard.up('Delete');
+    await states(page, 30);
+    const v = await zelvar(page);
+    assert.equal(v.elevator, 0, 'the stick let go');
+    // The host's elevators rest at half the trim's travel.
+    assert.ok(Math.abs(v.animations[ELEVATOR] - 0.5 * (1 + 0.5 * v.elevator_trim)) < 1e-9,
+      `elevator animation ${v.animations[ELEVATOR]} at trim ${v.elevator_trim}`);
+    assert.equal(await page.$eval('#live-trim', (e) => Number(e.dataset.value)), v.elevator_trim);
+    assert.match(await page.$eval('#hud-trim', (e) => e.textContent), /nose up$/);
+    // The heads-up strip has the runway she stands on.
+    assert.match(await page.$eval('#hud-runway', (e) => e.textContent),
+      /^Home 09 · 2\.\d km of runway ahead · on the centreline$/);
+  });
+
+  test('Restart puts the host\'s controls on the page: the throttle keys act from there', async () => {
+    const { page } = session;
+    await page.keyboard.press('Home');
+    await until('full throttle', async () => (await zelvar(page)).throttle === 1);
+    await page.click('#live-restart');
+    await until('flown again from the start', async () => {
+      const v = await zelvar(page);
+      return v.throttle === 0 && v.elevator_trim === 0 && v.t < 2;
+    });
+    await until('the page shows the host\'s controls',
+      () => page.$eval('#live-throttle', (e) => Number(e.dataset.value) === 0));
+    assert.equal(await page.$eval('#live-trim', (e) => Number(e.dataset.value)), 0);
+    await page.keyboard.down('PageUp');
+    await until('some throttle', async () => (await zelvar(page)).throttle > 0.05);
+    await page.keyboard.up('PageUp');
+    await states(page, 10);
+    const throttle = (await zelvar(page)).throttle;
+    assert.ok(throttle > 0.05 && throttle < 0.5, `PgUp from the host's 0: ${throttle}`);
+    assert.deepEqual(session.problems, []);
   });
 });
 

@@ -335,6 +335,48 @@ key = "G"
   EXPECT_LT(t.At(last, "altitude_m"), t.At(0, "altitude_m"));
 }
 
+// At 80 m/s the Zelvar needs about 0.3 of nose-up elevator. Trimmed, she
+// flies level with the elevator let go; the elevator's animation shows
+// where the trim holds it.
+TEST_F(FlightTest, ElevatorTrimHoldsLevelFlightHandsOff) {
+  const FlightResult result = Fly(ParseScenario(R"(
+[simulation]
+duration = 100
+telemetry_rate = 1
+[[vessel]]
+module = "Zelvar"
+start = "flight"
+altitude = 500
+airspeed = 80
+[[vessel.event]]
+at = 0
+autopilot = { altitude = 500, heading = 90, airspeed = 80 }
+[[vessel.event]]
+at = 30
+autopilot = "off"
+elevator = 0
+aileron = 0
+rudder = 0
+throttle = 0.304
+elevator_trim = 0.52
+)",
+                                                "trim.toml"),
+                                  options_);
+  const Telemetry t(result.vessels[0].csv_path);
+  const std::size_t released =
+      t.Find([&](std::size_t r) { return t.At(r, "t_s") > 30.5; });
+  ASSERT_LT(released, t.size());
+  const double altitude = t.At(released, "altitude_m");
+  for (std::size_t r = released; r < t.size(); ++r) {
+    EXPECT_EQ(t.At(r, "elevator"), 0.0);
+    EXPECT_NEAR(t.At(r, "altitude_m"), altitude, 20.0)
+        << "at " << t.At(r, "t_s");
+    EXPECT_NEAR(t.At(r, "airspeed_mps"), 80.0, 3.0) << "at " << t.At(r, "t_s");
+    // anim_3 is the elevator's: half of the trim's share of its travel.
+    EXPECT_DOUBLE_EQ(t.At(r, "anim_3"), 0.5 * (1.0 + kTrimTravel * 0.52));
+  }
+}
+
 TEST_F(FlightTest, BadModulesAreNamedAndLeaveNoOutput) {
   struct Case {
     std::string module;

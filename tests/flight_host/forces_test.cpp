@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "flight_host/physics/forces/airfoils.h"
 #include "flight_host/physics/forces/control_surfaces.h"
@@ -131,6 +132,58 @@ TEST_F(ZelvarPhysicsTest, ForceSourcesPushTheWayTheirInputsSay) {
         << row.name << ": force " << force << " (" << w.force.transpose()
         << "), torque " << torque << " (" << w.torque.transpose()
         << "); expected force " << row.force << ", torque " << row.torque;
+  }
+}
+
+// ---- Control surface animations ---------------------------------------------
+
+// The module hands the host its rudder, elevator and aileron animations with
+// the control surfaces; the host turns them with the surfaces' deflections.
+TEST_F(ZelvarPhysicsTest, ControlSurfaceAnimationsShowTheirDeflections) {
+  const auto animation = [this](AIRCTRL_TYPE type) {
+    for (const ControlSurface& s : body_.description.surfaces) {
+      if (s.type == type) return s.animation;
+    }
+    ADD_FAILURE() << "no surface of type " << type;
+    return 0u;
+  };
+  const UINT elevator = animation(AIRCTRL_ELEVATOR);
+  const UINT rudder = animation(AIRCTRL_RUDDER);
+  ASSERT_EQ(animation(AIRCTRL_ELEVATORTRIM), elevator);
+  std::vector<UINT> ailerons;
+  for (const ControlSurface& s : body_.description.surfaces) {
+    if (s.type == AIRCTRL_AILERON) ailerons.push_back(s.animation);
+  }
+  ASSERT_EQ(ailerons.size(), 2u);
+  struct Row {
+    const char* name;
+    Controls controls;
+    double elevator, rudder, ailerons;  // the animations' states
+  };
+  Controls trimmed = With(&Controls::elevator_trim, 0.6);
+  Controls stops = trimmed;
+  stops.elevator = 0.9;
+  const Row rows[] = {
+      {"centred", Controls(), 0.5, 0.5, 0.5},
+      {"full nose-up elevator", With(&Controls::elevator, 1), 1.0, 0.5, 0.5},
+      {"nose-down elevator", With(&Controls::elevator, -0.5), 0.25, 0.5, 0.5},
+      {"trim alone: its share of the elevator's travel", trimmed,
+       0.5 * (1.0 + 0.6 * kTrimTravel), 0.5, 0.5},
+      {"elevator and trim, up to the stops", stops, 1.0, 0.5, 0.5},
+      {"full left rudder", With(&Controls::rudder, -1), 0.5, 0.0, 0.5},
+      {"aileron: both ailerons' animations", With(&Controls::aileron, 0.4), 0.5,
+       0.5, 0.7},
+  };
+  for (const Row& row : rows) {
+    PlaceInFlight(body_, 1000.0, 80.0, 0.0);
+    body_.controls = row.controls;
+    Fly(1.0 / 60.0);
+    const std::vector<double>& a = body_.description.animations;
+    EXPECT_DOUBLE_EQ(a[elevator], row.elevator) << row.name;
+    EXPECT_DOUBLE_EQ(a[rudder], row.rudder) << row.name;
+    for (UINT aileron : ailerons) {
+      EXPECT_DOUBLE_EQ(a[aileron], row.ailerons) << row.name;
+    }
   }
 }
 

@@ -60,7 +60,7 @@ struct Part {
 struct Toy {
   double t = 0.0, east = 0.0, north = 0.0, heading = 0.0, airspeed = 0.0;
   double elevator = 0.0, aileron = 0.0, rudder = 0.0, throttle = 0.0,
-         brakes = 0.0;
+         brakes = 0.0, elevator_trim = 0.0;
   double requested = 1.0;
   bool paused = false;
   int inputs = 0, last_key = 0;
@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
           take("rudder", c->rudder, toy.rudder);
           take("throttle", c->throttle, toy.throttle);
           take("brakes", c->brakes, toy.brakes);
+          take("elevator_trim", c->elevator_trim, toy.elevator_trim);
         } else if (const auto* a =
                        std::get_if<live::TimeAccelerationInput>(&input)) {
           echo = {{"input", "time_acceleration"}, {"value", a->value}};
@@ -181,7 +182,8 @@ int main(int argc, char** argv) {
           server.SetFlight(flight_message);
         } else if (std::holds_alternative<live::EndFlightInput>(input)) {
           echo = {{"input", "end"}};
-          server.Send(R"({"type":"ended","outputs":["out/demo.csv"]})");
+          server.Send(
+              R"({"type":"ended","outputs":["/tmp/live demo/#1.csv"]})");
           ended = true;
         }
         std::printf("%s\n", echo.dump().c_str());
@@ -226,7 +228,8 @@ int main(int argc, char** argv) {
                      {"elevator", toy.elevator},
                      {"aileron", toy.aileron},
                      {"rudder", toy.rudder},
-                     {"brakes", toy.brakes}};
+                     {"brakes", toy.brakes},
+                     {"elevator_trim", toy.elevator_trim}};
       json state = {{"type", "state"},
                     {"t", toy.t},
                     {"paused", toy.paused},

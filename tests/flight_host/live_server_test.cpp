@@ -53,6 +53,8 @@ const MessageCase kMessages[] = {
     {"key", R"({"type":"key","code":34,"down":true})", nullptr},
     {"controls, some", R"({"type":"controls","throttle":1,"elevator":-0.5})",
      nullptr},
+    {"controls, the trim alone", R"({"type":"controls","elevator_trim":-1})",
+     nullptr},
     {"time acceleration", R"({"type":"time_acceleration","value":10})",
      nullptr},
     {"pause", R"({"type":"pause","paused":false})", nullptr},
@@ -79,6 +81,8 @@ const MessageCase kMessages[] = {
      "'throttle'"},
     {"brakes a string", R"({"type":"controls","brakes":"on"})", "'brakes'"},
     {"rudder null", R"({"type":"controls","rudder":null})", "'rudder'"},
+    {"trim too far", R"({"type":"controls","elevator_trim":1.01})",
+     "'elevator_trim' must be a number from -1 to 1"},
     {"time acceleration zero", R"({"type":"time_acceleration","value":0})",
      "'value'"},
     {"time acceleration huge", R"({"type":"time_acceleration","value":1e300})",
@@ -113,11 +117,12 @@ TEST(LiveMessages, AcceptsTheProtocolAndRefusesEverythingElseWithAReason) {
       EXPECT_LE(parsed.error.size(), kLongestError) << c.name;
     }
   }
-  const auto controls =
-      ParseClientMessage(R"({"type":"controls","throttle":0.25,"aileron":-1})");
+  const auto controls = ParseClientMessage(
+      R"({"type":"controls","throttle":0.25,"aileron":-1,"elevator_trim":0.4})");
   const auto& read = std::get<ControlsInput>(*controls.input);
   EXPECT_EQ(read.throttle, 0.25);
   EXPECT_EQ(read.aileron, -1.0);
+  EXPECT_EQ(read.elevator_trim, 0.4);
   EXPECT_FALSE(read.elevator.has_value());
 }
 

@@ -34,10 +34,25 @@ Wrench ControlSurfaceWrench(const ForceInputs& in) {
   const SimulatedVessel& v = in.vessel;
   for (const ControlSurface& s : v.description.surfaces) {
     w.Add(SurfaceDirection(s) *
-              (q * s.area_m2 * s.dcl * v.controls.Level(s.type)),
+              (q * s.area_m2 * s.dcl * v.controls.Deflection(s.type)),
           s.reference);
   }
   return w;
+}
+
+void ShowControlSurfaces(SimulatedVessel& vessel) {
+  Description& d = vessel.description;
+  // Trim surfaces first, so that a surface they share an animation with
+  // has the last word.
+  for (const bool trims : {true, false}) {
+    for (const ControlSurface& s : d.surfaces) {
+      const bool trim =
+          s.type == AIRCTRL_ELEVATORTRIM || s.type == AIRCTRL_RUDDERTRIM;
+      if (trim != trims || s.animation >= d.animations.size()) continue;
+      d.animations[s.animation] =
+          0.5 * (1.0 + vessel.controls.Deflection(s.type));
+    }
+  }
 }
 
 }  // namespace flight_host
