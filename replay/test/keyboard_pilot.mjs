@@ -2,11 +2,12 @@
 // only what the page shows: a circuit from runway 09 of the home airfield,
 // left-handed, back onto the same runway, to a stop.
 //
-// It flies as a person might with the keys: trim for the speed, throttle for
-// the climb or descent, the arrow keys in short presses for the bank (the
-// Zelvar holds a bank once set), the rudder keys to hold the centreline on
-// the ground, brakes after touchdown. Everything it knows comes through a
-// `cockpit`:
+// It flies as a person might with the keys: the trim set for the phase's
+// speed, the arrow keys in short presses for the pitch and the bank (the
+// Zelvar keeps an attitude a while once set), the throttle keys for the
+// speed, the strip's runway for the centreline and the glide path, the
+// rudder keys to hold the centreline on the ground, brakes after touchdown.
+// Everything it knows comes through a `cockpit`:
 //   read()       the page's readings: { t, airspeed, altitude, vs, heading,
 //                pitch, bankRight, trim, throttle, onGround, gear,
 //                timeAcceleration, runway: { toThreshold, remaining, right } }
@@ -52,10 +53,9 @@ export class KeyboardPilot {
     this.pitchRate = 0;
     this.bankRate = 0;
     this.headingRate = 0;
-    this.rightRate = 0;       // the runway's centreline moving left, m/s
+    this.rightRate = 0;       // drifting right of the centreline, m/s
     this.lastRudderPress = -1e9;
     this.groundAltitude = null;
-    this.flown = [];          // { t, phase } as the phases begin
     this.wantedTime = 1;
     this.timePressed = 0;
   }
@@ -139,9 +139,8 @@ export class KeyboardPilot {
   }
 
   // A heading, by the bank: up to `maxBank` degrees; `direction` -1 or 1
-  // forces the way round while far from it.
-  // The turn under way counts as done for the two seconds it takes to roll
-  // level.
+  // forces the way round while far from it. The turn under way counts as
+  // done for the two seconds it takes to roll level.
   holdHeading(heading, maxBank = 25, direction = 0) {
     let turn = turnFrom(this.s.heading + 2 * this.headingRate, heading);
     if (direction !== 0 && Math.abs(turn) > 30 && Math.sign(turn) !== direction) turn += 360 * direction;
@@ -218,7 +217,6 @@ export class KeyboardPilot {
 
   begin(phase) {
     this.phase = phase;
-    this.flown.push({ t: this.s.t, phase });
     this.log(`${this.s.t.toFixed(1)} s  ${phase}: ${this.describe()}`);
   }
 
@@ -229,9 +227,9 @@ export class KeyboardPilot {
       + (s.runway ? `, runway ${s.runway.toThreshold.toFixed(0)} m to go, ${s.runway.right.toFixed(0)} m right` : '');
   }
 
-  // Flies the circuit: resolves when stopped on the runway. `limitS`: the
-  // flight time it may take, after which it gives up.
-  async fly(limitS = 900) {
+  // Flies the circuit: resolves when stopped on the runway; each phase gives
+  // up, failing, past a flight time of its own.
+  async fly() {
     await this.read();
     this.groundAltitude = this.s.altitude;
     const steps = [
@@ -365,8 +363,8 @@ export class KeyboardPilot {
       this.setTrim(TRIM_APPROACH);
       if (height < 60) this.timeAcceleration(1);
       if (height < FLARE_M) {
-        // Round out: the power comes off and the nose up, the sink falling
-        // with the height.
+        // Round out: the power back to a little, the nose up (never down),
+        // the sink falling with the height.
         this.setThrottle(0.15);
         this.holdVerticalSpeed(-Math.max(0.3, 0.2 * height), 2.5);
         return s.onGround;
@@ -387,12 +385,12 @@ export class KeyboardPilot {
     await this.press('End');
     const touchdown = this.s.t;
     let braking = false;
-    await this.until(120, function roll() {
+    await this.until(120, async function roll() {
       const s = this.s;
       this.holdCentreline();
       if (!braking && s.t - touchdown > 2) {
         braking = true;
-        this.cockpit.down('b');
+        await this.cockpit.down('b');
       }
       return s.onGround && s.airspeed < 0.5;
     });
