@@ -33,6 +33,7 @@ export class LiveSession {
     this.received = 0;
     this.socket = null;
     this.statusTimer = null;
+    this.heldUntil = 0;  // the status line keeps its word until then
   }
 
   get flying() { return this.role === 'pilot' && !this.ended; }
@@ -73,18 +74,27 @@ export class LiveSession {
     status.textContent = text;
     status.className = kind;
     clearTimeout(this.statusTimer);
-    if (kind === 'error') this.statusTimer = setTimeout(() => this.showStatus(), 4000);
+    this.heldUntil = 0;
+    if (kind === 'error') this.hold(4000);
   }
 
   // A word for a moment, then the status again.
   notice(text) {
     this.say(text, 'warn');
-    this.statusTimer = setTimeout(() => this.showStatus(), 3000);
+    this.hold(3000);
+  }
+
+  // Keeps what the status line says for `ms`: the states that come many
+  // times a second must not wipe it at once.
+  hold(ms) {
+    this.heldUntil = performance.now() + ms;
+    this.statusTimer = setTimeout(() => { this.heldUntil = 0; this.showStatus(); }, ms);
   }
 
   showStatus() {
     if (this.ended) return this.say('Flight ended', 'ended');
     if (!this.connected) return this.say(this.notConnected ?? 'Not connected to the flight', 'error');
+    if (performance.now() < (this.heldUntil ?? 0)) return undefined;
     if (!this.hasPilot) return this.say('No one is flying: the flight waits for a pilot', 'warn');
     if (this.state?.paused) return this.say('Paused', 'warn');
     return this.say('');

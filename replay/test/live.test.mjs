@@ -406,8 +406,12 @@ describe('the pilot', () => {
     await page.keyboard.up('PageUp');
     const held = await shown();
     assert.ok(held < 1, `the throttle rises at a rate (${held})`);
-    await until('the host flies with it',
-      () => page.evaluate((v) => Math.abs(window.live.state.vessels[0].sample.throttle - v) < 1e-3, held));
+    // The bars are redrawn on a beat of their own: the last step may show a
+    // moment after the key is let go.
+    await until('the host flies with it', async () => {
+      const now = await shown();
+      return page.evaluate((v) => Math.abs(window.live.state.vessels[0].sample.throttle - v) < 1e-3, now);
+    });
     await page.keyboard.press('Home');  // full
     await until('full throttle', async () => (await shown()) === 1);
     assert.equal(await page.$eval('#live-throttle-value', (e) => e.textContent), '100%');
