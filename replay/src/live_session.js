@@ -63,6 +63,7 @@ export class LiveSession {
       case 'error':
         this.errors.push(message.message);
         this.say(`The host says: ${message.message}`, 'error');
+        this.hold(4000);
         break;
       default: break;
     }
@@ -75,7 +76,6 @@ export class LiveSession {
     status.className = kind;
     clearTimeout(this.statusTimer);
     this.heldUntil = 0;
-    if (kind === 'error') this.hold(4000);
   }
 
   // A word for a moment, then the status again.

@@ -167,7 +167,9 @@ describe('a live flight of the Zelvar', () => {
       const v = await zelvar(page);
       return v.throttle === 1 && v.thrust_level > 0.99;
     });
-    assert.equal(await page.$eval('#live-throttle-value', (e) => e.textContent), '100%');
+    // The bars are redrawn on a beat of their own, a moment after the state.
+    await until('the bar shows full throttle',
+      () => page.$eval('#live-throttle-value', (e) => e.textContent === '100%'));
     assert.ok((await page.evaluate(() => window.live.sounds)).includes('Zelvar-Start.wav'));
   });
 
