@@ -387,8 +387,11 @@ describe('the pilot', () => {
     }
     await page.keyboard.up('g');
     await page.keyboard.press('Digit0');
-    await until('the host has the keys', () => inputsSince(before, 'key').length >= 4);
-    assert.deepEqual(inputsSince(before, 'key').map((k) => [k.code, k.down]),
+    // Keys an earlier test pressed (the help's ? and Escape) may still be
+    // on their way to the host.
+    const pressed = () => inputsSince(before, 'key').filter((k) => [0x22, 0x0B].includes(k.code));
+    await until('the host has the keys', () => pressed().length >= 4);
+    assert.deepEqual(pressed().map((k) => [k.code, k.down]),
       [[0x22, true], [0x22, false], [0x0B, true], [0x0B, false]]);
     // The gear's sound, as the module played it, is listed on the panel.
     await until('the gear sound is listed',

@@ -377,6 +377,8 @@ describe('a page whose vessel dives into the ground', () => {
     const said = await notice(page);
     assert.match(said.text, /^Zelvar crashed: \d+\.\d m\/s, sinking \d+\.\d m\/s; touched .*nose/);
     assert.ok(said.restart, 'the pilot is offered Restart');
+    // The state of the strike's frame may come a moment after its mark.
+    await states(page, 30);
     const struck = await zelvar(page);
     await states(page, 30);
     assert.equal((await zelvar(page)).t, struck.t, 'no flight time passes for the wreck');
