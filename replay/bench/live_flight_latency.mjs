@@ -6,7 +6,9 @@
 //   FLIGHT_HOST=build/flight-host PRESSES=200 \
 //     node --experimental-websocket replay/bench/live_flight_latency.mjs
 import puppeteer from 'puppeteer-core';
-import { CHROMIUM_ARGS, spread, startLiveHost } from './live_host.mjs';
+import {
+  CHROMIUM_ARGS, pressCanopyThroughItsTravel, spread, startLiveHost,
+} from './live_host.mjs';
 
 const presses = Number(process.env.PRESSES || 200);
 const CANOPY = 16;
@@ -40,24 +42,8 @@ function canopyWatcher(canopy) {
   return w;
 }
 
-// Presses `press` each time the canopy is far enough past the middle.
-async function run(what, position, answered, press, release) {
-  for (let i = 0; i < presses; ++i) {
-    const p = await position();
-    // Opening: press past 0.55; closing: below 0.45; at rest, shut: any time.
-    for (;;) {
-      const now = await position();
-      if (now === 0 || (now > 0.55 && now > p) || (now < 0.45 && now < p)) break;
-      if (now !== p && Math.abs(now - 0.5) >= 0.05) break;
-      await sleep(5);
-    }
-    await sleep(Math.random() * 17);  // any phase of the host's frame
-    const n = await answered();
-    await press();
-    while ((await answered()) <= n) await sleep(2);
-    await release();
-  }
-}
+const run = (what, position, answered, press, release) =>
+  pressCanopyThroughItsTravel(presses, { position, answered, press, release });
 
 // The host and server alone.
 {

@@ -78,3 +78,26 @@ export function spread(times) {
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return `median ${at(0.5).toFixed(1)} ms, p99 ${at(0.99).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms (${sorted.length})`;
 }
+
+// Presses the canopy key `presses` times, each when the canopy (read by
+// `position`) is far enough from half open that the press shows, then waits
+// for `answered` to count the answer. The canopy swings about half open: a
+// press past the middle reverses it.
+export async function pressCanopyThroughItsTravel(presses, { position, answered, press, release }) {
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  for (let i = 0; i < presses; ++i) {
+    const p = await position();
+    // Opening: press past 0.55; closing: below 0.45; at rest, shut: any time.
+    for (;;) {
+      const now = await position();
+      if (now === 0 || (now > 0.55 && now > p) || (now < 0.45 && now < p)) break;
+      if (now !== p && Math.abs(now - 0.5) >= 0.05) break;
+      await sleep(5);
+    }
+    await sleep(Math.random() * 17);  // any phase of the host's frame
+    const n = await answered();
+    await press();
+    while ((await answered()) <= n) await sleep(2);
+    await release();
+  }
+}

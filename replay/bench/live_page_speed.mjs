@@ -8,7 +8,9 @@
 //   FLIGHT_HOST=build/flight-host PRESSES=60 CAMERA=chase node replay/bench/live_page_speed.mjs
 import { loadavg } from 'node:os';
 import puppeteer from 'puppeteer-core';
-import { CHROMIUM_ARGS, spread, startLiveHost } from './live_host.mjs';
+import {
+  CHROMIUM_ARGS, pressCanopyThroughItsTravel, spread, startLiveHost,
+} from './live_host.mjs';
 
 const presses = Number(process.env.PRESSES || 60);
 const seconds = Number(process.env.SECONDS || 20);
@@ -66,21 +68,12 @@ const atRest = await rates(() => sleep(seconds * 1000));
 // press shows.
 const pressing = await rates(async () => {
   const position = () => page.evaluate(() => Number(document.getElementById('canopy-state').dataset.position ?? 0));
-  for (let i = 0; i < presses; ++i) {
-    const p = await position();
-    // Opening: press past 0.55; closing: below 0.45; shut: any time.
-    for (;;) {
-      const now = await position();
-      if (now === 0 || (now > 0.55 && now > p) || (now < 0.45 && now < p)) break;
-      if (now !== p && Math.abs(now - 0.5) >= 0.05) break;
-      await sleep(5);
-    }
-    await sleep(Math.random() * 17);
-    const n = await page.evaluate(() => window.speed.latency.length);
-    await page.keyboard.down('Digit0');
-    await page.waitForFunction((k) => window.speed.latency.length > k, { timeout: 10000, polling: 5 }, n);
-    await page.keyboard.up('Digit0');
-  }
+  await pressCanopyThroughItsTravel(presses, {
+    position,
+    answered: () => page.evaluate(() => window.speed.latency.length),
+    press: () => page.keyboard.down('Digit0'),
+    release: () => page.keyboard.up('Digit0'),
+  });
 });
 const latency = await page.evaluate(() => window.speed.latency);
 console.log(`${width} x ${height}, ${camera} view, load ${loadavg()[0].toFixed(2)}`);
