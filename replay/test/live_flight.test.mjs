@@ -159,8 +159,13 @@ describe('a live flight of the Zelvar', () => {
   test('the throttle keys run the engine up', async () => {
     const { page } = pilot;
     seen.beforeThrottle = (await zelvar(page)).t;
+    // The module plays its start sound when a step finds her just past
+    // walking pace. At x10 one step at full throttle leaps past that pace,
+    // so the throttle comes up gently until she rolls, whatever the
+    // host's frame rate, and only then goes to full.
     await page.keyboard.down('PageUp');
-    await until('the host flies with some throttle', async () => (await zelvar(page)).throttle > 0.2);
+    await until('she rolls, and the start sound plays',
+      async () => (await page.evaluate(() => window.live.sounds)).includes('Zelvar-Start.wav'));
     await page.keyboard.up('PageUp');
     await page.keyboard.press('Home');
     await until('the engine at full thrust', async () => {
@@ -170,7 +175,6 @@ describe('a live flight of the Zelvar', () => {
     // The bars are redrawn on a beat of their own, a moment after the state.
     await until('the bar shows full throttle',
       () => page.$eval('#live-throttle-value', (e) => e.textContent === '100%'));
-    assert.ok((await page.evaluate(() => window.live.sounds)).includes('Zelvar-Start.wav'));
   });
 
   test('a second page watches: its keys and controls are refused and change nothing', async () => {
