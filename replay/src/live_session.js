@@ -102,8 +102,10 @@ export class LiveSession {
 
   showRole() {
     const { ui } = this;
-    ui.role.textContent = this.role === 'pilot' ? 'You fly' : this.role === 'watcher'
-      ? (this.hasPilot ? 'You watch' : 'You watch: no pilot') : 'connecting';
+    // Once the flight has ended its host has gone: nothing is connecting.
+    ui.role.textContent = this.ended && !this.connected ? 'Flight ended'
+      : this.role === 'pilot' ? 'You fly' : this.role === 'watcher'
+        ? (this.hasPilot ? 'You watch' : 'You watch: no pilot') : 'connecting';
     ui.role.dataset.role = this.role || '';
     ui.takeOver.hidden = this.role !== 'watcher' || !!this.ended;
     for (const button of [ui.pause, ui.end, ui.restart]) button.disabled = !this.flying;

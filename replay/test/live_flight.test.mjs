@@ -242,6 +242,9 @@ describe('a live flight of the Zelvar', () => {
     assert.equal(await page.$eval('#live-ended', (e) => e.hidden), true);
     assert.equal(await page.$eval('#live-end', (e) => e.disabled), true);
     assert.deepEqual(await until('the host exits', () => host.exit, 30000), { code: 0, signal: null });
+    // The host has gone for good: the page says so, and is not connecting.
+    await until('the role says the flight ended',
+      () => page.$eval('#live-role', (e) => e.textContent === 'Flight ended'));
     for (const path of outputs) assert.ok(existsSync(path) && statSync(path).size > 0, `${path} written`);
     assert.deepEqual(watcher.problems, []);
   });
