@@ -533,6 +533,7 @@ void FlightRun::Finish(FlightResult& result) {
       plot.animations = v->plan.animation_names;
       plot.thrust_scale_n = std::max(1.0, v->summary.max_thrust_n);
       plot.world = scenario_.world;
+      plot.crash = v->summary.crash;
       finished.push_back(PlotFlight(plot));
       v->summary.plot_path = plot.image_path;
     }

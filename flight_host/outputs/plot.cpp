@@ -71,6 +71,30 @@ std::string Runways(const World& world) {
   return s;
 }
 
+// A crash's time as a dashed line across every time panel; named on the
+// first, below its key.
+constexpr const char* kCrashColour = "'#d62728'";
+
+std::string CrashOnTimeAxes(const CrashReport& crash) {
+  const std::string t = Number(crash.t_s);
+  return "set arrow 100 from " + t + ", graph 0 to " + t +
+         ", graph 1 nohead dt 2 lw 1.5 lc rgb " + kCrashColour + " front\n";
+}
+
+std::string CrashNamed(const CrashReport& crash) {
+  char when[32];
+  std::snprintf(when, sizeof when, "crashed %.1f s", crash.t_s);
+  return "set label 100 " + Quoted(when) + " at " + Number(crash.t_s) +
+         ", graph 0.5 right offset -0.5,0 tc rgb " + kCrashColour + " front\n";
+}
+
+std::string CrashOnMap(const CrashReport& crash) {
+  return "unset arrow 100\nset label 101 'crash' at " +
+         Number(crash.position.x()) + "," + Number(crash.position.z()) +
+         " point pt 2 ps 2 lw 2 lc rgb " + kCrashColour +
+         " offset 1,0.5 tc rgb " + kCrashColour + " front\n";
+}
+
 std::string Script(const PlotRequest& r, const std::string& output) {
   const bool svg = std::filesystem::path(r.image_path).extension() == ".svg";
   std::string s;
@@ -83,10 +107,13 @@ std::string Script(const PlotRequest& r, const std::string& output) {
   s += "set multiplot layout 3,2 title " + Quoted(r.title) + "\n";
   s += "set lmargin 11\nset rmargin 9\n";
   s += "set xlabel 'simulated time, s'\nset autoscale xfix\n";
+  if (r.crash) s += CrashOnTimeAxes(*r.crash);
 
   s += "set ylabel 'altitude, m'\n";
+  if (r.crash) s += CrashNamed(*r.crash);
   s += "plot data using 't_s':'altitude_m' with lines lw 2 lc rgb '#1f77b4' "
        "title 'altitude'\n";
+  s += "unset label 100\n";
 
   s += "set ylabel 'airspeed, m/s'\n";
   s += "plot data using 't_s':'airspeed_mps' with lines lw 2 lc rgb '#d62728' "
@@ -146,6 +173,7 @@ std::string Script(const PlotRequest& r, const std::string& output) {
   s += "set xlabel 'east, m'\nset ylabel 'north, m'\nset size ratio -1\n"
        "set autoscale x\nset key outside below center\n";
   s += Runways(r.world);
+  if (r.crash) s += CrashOnMap(*r.crash);
   s += "plot data using 'east_m':'north_m' with lines lw 2 lc rgb '#1f77b4' "
        "title 'ground track (runways in grey)'\n";
   s += "unset multiplot\n";

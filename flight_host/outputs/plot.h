@@ -3,8 +3,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "flight_host/outputs/summary.h"
 #include "flight_host/scenario/runway.h"
 #include "host/hosting/output_file.h"
 
@@ -18,6 +20,8 @@ struct PlotRequest {
   std::map<std::string, int> animations;
   double thrust_scale_n = 1.0;  // the thrust ceiling is drawn divided by it
   World world;  // the runways, drawn on the map of the ground track
+  // Marked on every time axis and on the map where the ground ended it.
+  std::optional<CrashReport> crash;
 };
 
 // Draws the plot into a temporary file that is renamed into place when the

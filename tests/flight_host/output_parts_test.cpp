@@ -176,5 +176,39 @@ TEST_F(OutputFolder, LibraryFilesAreCheckedBeforeTheLoaderMapsThem) {
               HasSubstr("cannot be read"));
 }
 
+// The plot of a flight the ground ended says where and when, as drawn: the
+// picture is read back from gnuplot's SVG.
+TEST_F(OutputFolder, APlotMarksTheCrashOnTheTimeAxesAndTheMap) {
+  const fs::path csv = dir_ / "dive.csv";
+  {
+    std::ofstream rows(csv);
+    rows << "t_s,altitude_m,airspeed_mps,heading_deg,bank_deg,thrust_max_n,"
+            "thrust_level,east_m,north_m\n";
+    for (int i = 0; i <= 25; ++i) {
+      rows << 0.5 * i << "," << 300 - 12 * i << ",90,90,0,1000,1," << 45 * i
+           << ",0\n";
+    }
+  }
+  CrashReport crash;
+  crash.t_s = 12.5;
+  crash.position = Vector3d(1125.0, 0.0, 0.0);
+  const auto draw = [&](const std::string& name,
+                        std::optional<CrashReport> ended) {
+    PlotRequest request;
+    request.csv_path = csv.string();
+    request.image_path = (dir_ / name).string();
+    request.title = "dive";
+    request.crash = ended;
+    PlotFlight(request)->Commit();
+    std::ifstream svg(dir_ / name);
+    return std::string(std::istreambuf_iterator<char>(svg), {});
+  };
+  const std::string crashed = draw("crashed.svg", crash);
+  EXPECT_THAT(crashed, HasSubstr(">crashed 12.5 s<"));
+  EXPECT_THAT(crashed, HasSubstr(">crash<"));
+  EXPECT_THAT(draw("landed.svg", std::nullopt),
+              ::testing::Not(HasSubstr("crash")));
+}
+
 }  // namespace
 }  // namespace flight_host
