@@ -2,20 +2,16 @@
 // no page, then to one page in headless Chromium, each for SECONDS.
 //   DEMO=build/tests/live-demo-server FLIGHT=build/tests/live/flight.json \
 //     node replay/bench/live_cpu.mjs
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createInterface } from 'node:readline';
 import puppeteer from 'puppeteer-core';
+import { DEMO_SERVER_ADDRESS, startServer } from '../test/server_process.mjs';
 
 const seconds = Number(process.env.SECONDS || 20);
 const rate = process.env.RATE || '60';
-const child = spawn(process.env.DEMO, ['--flight', process.env.FLIGHT, '--rate', rate,
-  '--seconds', String(3 * seconds + 30)], { stdio: ['ignore', 'pipe', 'inherit'] });
-const lines = createInterface({ input: child.stdout });
-const url = await new Promise((resolve) => lines.on('line', (line) => {
-  const found = line.match(/^live page at (\S+)/);
-  if (found) resolve(found[1]);
-}));
+const server = startServer(process.env.DEMO, ['--flight', process.env.FLIGHT, '--rate', rate,
+  '--seconds', String(3 * seconds + 30)], DEMO_SERVER_ADDRESS);
+const { child } = server;
+const url = await server.url;
 const ticks = () => {
   const fields = readFileSync(`/proc/${child.pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return Number(fields[11]) + Number(fields[12]);  // utime + stime, in 1/100 s

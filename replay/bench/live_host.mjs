@@ -1,10 +1,9 @@
 // Starts `flight-host --live` on a free port for the measuring scripts:
 // resolves to { child, url } once it prints its page's address. SIGTERM ends
 // it as End flight does (its outputs go to OUT, /tmp/live-bench by default).
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import net from 'node:net';
-import { createInterface } from 'node:readline';
+import { FLIGHT_HOST_ADDRESS, startServer } from '../test/server_process.mjs';
 
 // `fileLimit`: the most files it may open (the shell's ulimit -n);
 // `outputs`: with the plot and the replay, into `outputs`.
@@ -13,19 +12,11 @@ export async function startLiveHost(args = [], { fileLimit, outputs } = {}) {
   const hostArgs = ['--live', '--port', '0',
     ...(outputs ? ['--out', outputs] : ['--no-plot', '--no-replay', '--out', process.env.OUT || '/tmp/live-bench']),
     ...args];
-  const child = fileLimit === undefined
-    ? spawn(host, hostArgs, { stdio: ['ignore', 'pipe', 'inherit'] })
-    : spawn('/bin/sh', ['-c', `ulimit -n ${fileLimit} && exec "$0" "$@"`, host, ...hostArgs],
-      { stdio: ['ignore', 'pipe', 'inherit'] });
-  const lines = createInterface({ input: child.stdout });
-  const url = await new Promise((resolve, reject) => {
-    child.once('exit', (code) => reject(new Error(`flight-host exited with ${code}`)));
-    lines.on('line', (line) => {
-      const found = line.match(/open (\S+) in a browser/);
-      if (found) resolve(found[1]);
-    });
-  });
-  return { child, url };
+  const server = fileLimit === undefined
+    ? startServer(host, hostArgs, FLIGHT_HOST_ADDRESS)
+    : startServer('/bin/sh', ['-c', `ulimit -n ${fileLimit} && exec "$0" "$@"`, host, ...hostArgs],
+      FLIGHT_HOST_ADDRESS);
+  return { child: server.child, url: await server.url };
 }
 
 // The process's resident memory now and at its peak, in MB.

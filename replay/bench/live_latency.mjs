@@ -2,17 +2,12 @@
 // client (no browser): a key message, then the first state that echoes it.
 //   DEMO=build/tests/live-demo-server FLIGHT=build/tests/live/flight.json \
 //     node --experimental-websocket replay/bench/live_latency.mjs
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { DEMO_SERVER_ADDRESS, startServer } from '../test/server_process.mjs';
 
 const presses = Number(process.env.PRESSES || 200);
-const child = spawn(process.env.DEMO, ['--flight', process.env.FLIGHT, '--seconds', '120',
-  '--rate', process.env.RATE || '60'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const lines = createInterface({ input: child.stdout });
-const url = new URL(await new Promise((resolve) => lines.on('line', (line) => {
-  const found = line.match(/^live page at (\S+)/);
-  if (found) resolve(found[1]);
-})));
+const { child, url: address } = startServer(process.env.DEMO, ['--flight', process.env.FLIGHT, '--seconds', '120',
+  '--rate', process.env.RATE || '60'], DEMO_SERVER_ADDRESS);
+const url = new URL(await address);
 const ws = new WebSocket(`ws://${url.host}/ws`, { headers: { Origin: url.origin } });
 await new Promise((resolve) => ws.addEventListener('open', resolve));
 

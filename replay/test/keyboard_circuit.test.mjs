@@ -10,14 +10,13 @@
 // CHROMIUM     the browser, /usr/bin/chromium by default
 // LIVE_OUT     where the flight's outputs go (a temporary folder by default)
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, test } from 'node:test';
 import { launchBrowser, until } from './browser.mjs';
 import { KeyboardPilot } from './keyboard_pilot.mjs';
+import { FLIGHT_HOST_ADDRESS, startServer } from './server_process.mjs';
 
 const flightHost = process.env.FLIGHT_HOST;
 assert.ok(flightHost, 'set FLIGHT_HOST');
@@ -67,17 +66,9 @@ function readCsv(path) {
 }
 
 before(async () => {
-  const child = spawn(flightHost, ['--live', '--port', '0', '--no-plot', '--no-replay',
-    '--out', join(out, 'circuit')], { stdio: ['ignore', 'pipe', 'inherit'] });
-  host = { child, exit: null };
-  child.once('exit', (code, signal) => { host.exit = { code, signal }; });
-  const url = await new Promise((resolve, reject) => {
-    child.once('exit', (code) => reject(new Error(`flight-host exited with ${code}`)));
-    createInterface({ input: child.stdout }).on('line', (line) => {
-      const found = line.match(/open (\S+) in a browser/);
-      if (found) resolve(found[1]);
-    });
-  });
+  host = startServer(flightHost, ['--live', '--port', '0', '--no-plot', '--no-replay',
+    '--out', join(out, 'circuit')], FLIGHT_HOST_ADDRESS);
+  const url = await host.url;
   browser = await launchBrowser(profile);
   page = await browser.newPage();
   // Small, for a quicker frame: the pilot reads a frame's worth at a time.

@@ -10,13 +10,13 @@
 //                   folder by default)
 // LIVE_LATENCY      set to a number of presses to measure key-to-echo latency
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, until } from './browser.mjs';
+import { DEMO_SERVER_ADDRESS, startServer } from './server_process.mjs';
 import { HOST_CONTROLS, PilotControls, groundRudderReach, nextTimeStep } from '../src/controls.js';
 import { VesselTrack } from '../src/flight_data.js';
 import { centrelineText, runwayAhead } from '../src/hud.js';
@@ -66,21 +66,11 @@ function writeSounds() {
 }
 
 // The demo server: its address, and the inputs it has taken, as it prints them.
-async function startServer(flight, sounds) {
-  const child = spawn(demoServer, ['--flight', flight, '--sounds', sounds, '--seconds', '240'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
+async function startDemo(flight, sounds) {
   const inputs = [];
-  const lines = createInterface({ input: child.stdout });
-  const url = await new Promise((resolve, reject) => {
-    child.once('exit', (code) => reject(new Error(`live-demo-server exited with ${code}`)));
-    lines.on('line', (line) => {
-      const found = line.match(/^live page at (\S+)/);
-      if (found) resolve(found[1]);
-      else if (line.startsWith('{')) inputs.push(JSON.parse(line));
-    });
-  });
-  return { child, url, inputs };
+  const server = startServer(demoServer, ['--flight', flight, '--sounds', sounds, '--seconds', '240'],
+    DEMO_SERVER_ADDRESS, { onLine: (line) => { if (line.startsWith('{')) inputs.push(JSON.parse(line)); } });
+  return { child: server.child, url: await server.url, inputs };
 }
 
 
@@ -109,7 +99,7 @@ async function openPage() {
 const inputsSince = (n, type) => server.inputs.slice(n).filter((i) => i.input === type);
 
 before(async () => {
-  server = await startServer(flightDefinition(), writeSounds());
+  server = await startDemo(flightDefinition(), writeSounds());
   browser = await launchBrowser(profile, { autoplay: true });
 });
 

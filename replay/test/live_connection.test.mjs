@@ -8,14 +8,13 @@
 // LIVE_DEMO_SERVER  the live-demo-server binary (required)
 // CHROMIUM          the browser, /usr/bin/chromium by default
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, until } from './browser.mjs';
+import { DEMO_SERVER_ADDRESS, startServer } from './server_process.mjs';
 import { FIRST_RETRY_MS, LAST_RETRY_MS, connect, socketUrl } from '../src/live_connection.js';
 import { LiveSession } from '../src/live_session.js';
 
@@ -160,18 +159,10 @@ test('"the module caps it" only when the module did, not the timeline', () => {
 // ---- in the browser ----
 
 // The demo server: its address; `args` besides the defaults.
-async function startServer(args = []) {
-  const child = spawn(demoServer, ['--seconds', '120', ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const lines = createInterface({ input: child.stdout });
-  const url = await new Promise((resolve, reject) => {
-    child.once('exit', (code) => reject(new Error(`live-demo-server exited with ${code}`)));
-    lines.on('line', (line) => {
-      const found = line.match(/^live page at (\S+)/);
-      if (found) resolve(found[1]);
-    });
-  });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  return { child, url, stop: async () => { child.kill('SIGKILL'); await exited; } };
+async function startDemo(args = []) {
+  const server = startServer(demoServer, ['--seconds', '120', ...args], DEMO_SERVER_ADDRESS);
+  const url = await server.url;
+  return { child: server.child, url, stop: async () => { server.child.kill('SIGKILL'); await server.exited; } };
 }
 
 let browser;
@@ -197,7 +188,7 @@ const status = (page) => page.$eval('#live-status', (e) => e.textContent);
 describe('a page of another site', () => {
   let server, foreign;
   before(async () => {
-    server = await startServer();
+    server = await startDemo();
     // Another site: another port is another origin.
     foreign = createServer((request, response) => {
       response.setHeader('Content-Type', 'text/html');
@@ -232,7 +223,7 @@ describe('a page of another site', () => {
 
 describe('a full flight', () => {
   let server;
-  before(async () => { server = await startServer(['--max-pages', '1']); });
+  before(async () => { server = await startDemo(['--max-pages', '1']); });
   after(async () => { await server?.stop(); });
 
   test('tells the page beyond its places, which gets in once one is free', async () => {
@@ -250,7 +241,7 @@ describe('a full flight', () => {
 
 describe('a page whose server goes away', () => {
   let server;
-  before(async () => { server = await startServer(); });
+  before(async () => { server = await startDemo(); });
   after(async () => { await server?.stop(); });
 
   test('says so, and flies again when the server is back', async () => {
@@ -262,7 +253,7 @@ describe('a page whose server goes away', () => {
     // Back on the same port, after the page has tried in vain a while.
     await new Promise((resolve) => setTimeout(resolve, 1500));
     const port = new URL(server.url).port;
-    server = await startServer(['--port', port]);
+    server = await startDemo(['--port', port]);
     await until('the page flies again', async () => (await role(page)) === 'pilot', 30000);
     const t = await page.evaluate(() => window.live.state.t);
     await page.keyboard.press('Home');
@@ -276,7 +267,7 @@ describe('a page whose server goes away', () => {
 
 describe('a flight served off loopback', () => {
   let server;
-  before(async () => { server = await startServer(['--listen', '0.0.0.0']); });
+  before(async () => { server = await startDemo(['--listen', '0.0.0.0']); });
   after(async () => { await server?.stop(); });
 
   test('takes the page opened with its token, and no other', async () => {

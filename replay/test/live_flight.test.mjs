@@ -7,14 +7,13 @@
 // CHROMIUM     the browser, /usr/bin/chromium by default
 // LIVE_OUT     where the flight's outputs go (a temporary folder by default)
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, until } from './browser.mjs';
+import { FLIGHT_HOST_ADDRESS, startServer } from './server_process.mjs';
 
 const flightHost = process.env.FLIGHT_HOST;
 assert.ok(flightHost, 'set FLIGHT_HOST');
@@ -31,24 +30,7 @@ const ROW_S = 0.1;  // its telemetry's period in flight time
 
 // The host: its page's address, what it printed, and how it exited.
 function startHost(args = ['--out', prefix]) {
-  const child = spawn(flightHost, ['--live', '--port', '0', ...args], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const host = { child, printed: [], exit: null };
-  host.exited = new Promise((resolve) => child.once('exit', (code, signal) => {
-    host.exit = { code, signal };
-    resolve(host.exit);
-  }));
-  const lines = createInterface({ input: child.stdout });
-  host.url = new Promise((resolve, reject) => {
-    host.exited.then((e) => reject(new Error(`flight-host exited with ${e.code}: ${host.printed.join('\n')}`)));
-    lines.on('line', (line) => {
-      host.printed.push(line);
-      const found = line.match(/open (\S+) in a browser/);
-      if (found) resolve(found[1]);
-    });
-  });
-  return host;
+  return startServer(flightHost, ['--live', '--port', '0', ...args], FLIGHT_HOST_ADDRESS);
 }
 
 let browser, host, url;
